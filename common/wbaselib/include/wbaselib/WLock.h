@@ -1,0 +1,58 @@
+#pragma once
+// Recursive mutex, its scoped guard, and a reader/writer lock.
+#include <pthread.h>
+
+#include "wbaselib/wintypes.h"
+
+namespace WBASELIB {
+
+class WLock {
+public:
+    WLock();
+    virtual ~WLock();
+    WLock(const WLock&) = delete;
+    WLock& operator=(const WLock&) = delete;
+
+    void Lock();
+    void UnLock();
+    // TRUE when the lock was taken without waiting.
+    BOOL TryLock();
+
+private:
+    pthread_mutexattr_t m_attr;
+    pthread_mutex_t m_Lock;
+};
+
+// Locks at construction, unlocks at destruction; a null lock does nothing.
+class WAutoLock {
+public:
+    explicit WAutoLock(WLock* lock) : m_pLock(lock) {
+        if (m_pLock) m_pLock->Lock();
+    }
+    virtual ~WAutoLock() {
+        if (m_pLock) m_pLock->UnLock();
+    }
+    WAutoLock(const WAutoLock&) = delete;
+    WAutoLock& operator=(const WAutoLock&) = delete;
+
+private:
+    WLock* m_pLock;
+};
+
+class WRWLock {
+public:
+    WRWLock();
+    virtual ~WRWLock();
+    WRWLock(const WRWLock&) = delete;
+    WRWLock& operator=(const WRWLock&) = delete;
+
+    void RDLock();
+    void RDUnLock();
+    void WRLock();
+    void WRUnLock();
+
+private:
+    pthread_rwlock_t m_Lock;
+};
+
+}  // namespace WBASELIB
