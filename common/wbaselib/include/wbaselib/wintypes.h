@@ -18,6 +18,8 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef void* HANDLE;
 typedef void* HWND;
+typedef void* HMODULE;
+typedef int SOCKET;  // a file descriptor
 typedef char TCHAR;
 typedef char CHAR;
 typedef wchar_t WCHAR;
