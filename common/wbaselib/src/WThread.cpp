@@ -16,10 +16,15 @@ WThread::~WThread() = default;
 BOOL WThread::StartThread(BOOL /*bWaitCreated*/, void* /*pThreadContext*/) {
     if (m_thrd != 0) return TRUE;
     m_bStop = FALSE;
-    pthread_t thrd = 0;
-    if (pthread_create(&thrd, nullptr, &WThread::ThreadEntry, this) != 0) return FALSE;
-    m_thrd = thrd;
-    return m_thrd != 0 ? TRUE : FALSE;
+    // The handle is stored before the body runs, so a body that asks for its
+    // own id or stops itself sees it. Nothing of this object is touched after
+    // a successful create: an auto-delete body may already have deleted it
+    // (a created thread's handle is never 0).
+    if (pthread_create(&m_thrd, nullptr, &WThread::ThreadEntry, this) != 0) {
+        m_thrd = 0;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void* WThread::ThreadEntry(void* arg) {
@@ -136,7 +141,7 @@ RV_UINT32 WThread::WaitForThreadExit(RV_UINT32 ms) {
     while (ms == WAIT_INFINITE || elapsed <= ms) {
         RV_UINT32 slice = kExitSliceMs;
         if (ms != WAIT_INFINITE && ms - elapsed < slice) slice = ms - elapsed;
-        Sleep(slice ? slice : 1);
+        Sleep(slice);
         if (m_bStop) return 0;
         if (ms != WAIT_INFINITE) elapsed = GetTickCount() - start;
     }

@@ -50,7 +50,6 @@ public:
         for (it* block : m_lsTotal) delete[] block;
         m_lsTotal.clear();
         m_pHead = m_pTail = nullptr;
-        m_lTotalCount = 0;
     }
 
     // Elements allocated so far, over all blocks.
