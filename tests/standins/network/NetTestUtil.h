@@ -1,0 +1,129 @@
+#pragma once
+// Helpers of the network layer tests: a notify target that records what it is
+// told, an owning handle for the layer, loopback addresses and free ports.
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "StandinNetwork.h"
+
+namespace nettest {
+
+inline RV_UINT32 Loopback() { return htonl(INADDR_LOOPBACK); }
+
+// Records every (wParam, lParam) that the layer's I/O thread reports.
+class NotifySink {
+public:
+    WBASE_NOTIFY Target(RV_UINT32 msgId = 201) {
+        WBASE_NOTIFY n;
+        n.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
+        n.nMsgID = msgId;
+        n.pCallback = &NotifySink::Callback;
+        n.dwUserData = reinterpret_cast<RV_UINT>(this);
+        return n;
+    }
+
+    size_t Count() {
+        std::lock_guard<std::mutex> lk(m_lock);
+        return m_notes.size();
+    }
+
+    size_t CountFor(RV_UINT32 sock) {
+        std::lock_guard<std::mutex> lk(m_lock);
+        size_t n = 0;
+        for (auto& note : m_notes)
+            if (static_cast<RV_UINT32>(note.second) == sock) ++n;
+        return n;
+    }
+
+    // Waits until more than `seen` notes were recorded; false on timeout.
+    bool WaitBeyond(size_t seen, int ms) {
+        std::unique_lock<std::mutex> lk(m_lock);
+        return m_cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return m_notes.size() > seen; });
+    }
+
+    std::vector<std::pair<WPARAM, LPARAM>> Notes() {
+        std::lock_guard<std::mutex> lk(m_lock);
+        return m_notes;
+    }
+
+private:
+    static BOOL Callback(UINT, WPARAM w, LPARAM l, RV_UINT, RV_UINT user) {
+        auto* self = reinterpret_cast<NotifySink*>(user);
+        {
+            std::lock_guard<std::mutex> lk(self->m_lock);
+            self->m_notes.emplace_back(w, l);
+        }
+        self->m_cv.notify_all();
+        return TRUE;
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::vector<std::pair<WPARAM, LPARAM>> m_notes;
+};
+
+// Owns one reference to a layer.
+class Network {
+public:
+    Network() : m_net(CreateStandinNetwork()) {}
+    ~Network() { Reset(); }
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+    IWNetwork* operator->() const { return m_net; }
+    IWNetwork* get() const { return m_net; }
+    void Reset() {
+        if (m_net) m_net->Release();
+        m_net = nullptr;
+    }
+
+private:
+    IWNetwork* m_net;
+};
+
+// Waits for the socket's next event, polling between notes; null on timeout.
+inline WNET_EVENT* WaitEvent(IWNetwork* net, RV_UINT32 sock, bool tcp, NotifySink& sink, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        size_t seen = sink.Count();
+        WNET_EVENT* ev = tcp ? net->TcpGetEvent(sock, 0) : net->UdpGetEvent(sock, 0);
+        if (ev) return ev;
+        if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+        sink.WaitBeyond(seen, 10);
+    }
+}
+
+inline void FreeEvent(IWNetwork* net, WNET_EVENT* ev, bool tcp) {
+    if (tcp)
+        net->TcpFreeEvent(ev->sock, ev);
+    else
+        net->UdpFreeEvent(ev->sock, ev);
+}
+
+// A listening socket on 127.0.0.1 at a free port.
+inline RV_UINT32 ListenAnywhere(IWNetwork* net, const WBASE_NOTIFY* target, RV_UINT16& port) {
+    RV_UINT16 base = static_cast<RV_UINT16>(20000 + (std::rand() % 20000));
+    for (int i = 0; i < 2000; ++i) {
+        port = static_cast<RV_UINT16>(base + i);
+        RV_UINT32 s = net->TcpListen(Loopback(), port, target);
+        if (s) return s;
+    }
+    return 0;
+}
+
+inline RV_UINT32 UdpAnywhere(IWNetwork* net, const WBASE_NOTIFY* target, RV_UINT16& port) {
+    RV_UINT16 base = static_cast<RV_UINT16>(20000 + (std::rand() % 20000));
+    for (int i = 0; i < 2000; ++i) {
+        port = static_cast<RV_UINT16>(base + i);
+        RV_UINT32 s = net->UdpOpen(Loopback(), port, FALSE, target, 0);
+        if (s) return s;
+    }
+    return 0;
+}
+
+}  // namespace nettest
