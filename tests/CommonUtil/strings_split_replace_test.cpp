@@ -33,6 +33,9 @@ TEST(SplitStringTest, WideFormAndUntouchedOutputs) {
     EXPECT_EQ(3u, SplitString(std::wstring(L"\u4e2d;b;"), std::wstring(L";"), &out));
     EXPECT_EQ((std::vector<std::wstring>{L"\u4e2d", L"b", L""}), out);
 
+    std::vector<std::string> narrow;
+    EXPECT_EQ(2u, SplitString(std::string("a;b"), ";", &narrow));  // literal separator
+
     std::vector<std::wstring> kept = {L"keep"};
     EXPECT_EQ(0u, SplitString(std::wstring(), std::wstring(L";"), &kept));
     EXPECT_EQ(std::vector<std::wstring>{L"keep"}, kept);

@@ -88,6 +88,7 @@ TEST(CharsetConversionTest, TableOfConversions) {
          {'a', 0, 'b', 0, 0, 0}},
         {"wide->u16 exact fit", Conv(ConvertUnicodeToUnicode16, Wide({'a', 'b'})), 3, 2, {'a', 0, 'b', 0, 0, 0}},
         {"wide->u16 one short", Conv(ConvertUnicodeToUnicode16, Wide({'a', 'b'})), 2, 0, {0, 0, 0, 0}},
+        {"wide->u16 empty keeps mark", Conv(ConvertUnicodeToUnicode16, Wide({})), 2, 1, {0xFF, 0xFE, 0, 0}},
         {"wide->u16 emoji", Conv(ConvertUnicodeToUnicode16, Wide({0x1F600})), 8, 0, {0, 0}},
         {"u16->wide mark read", Conv(ConvertUnicode16ToUnicode, U16({0xFEFF, 'a'})), 2, 1, {'a', 0, 0, 0, 0, 0, 0, 0}},
         {"u16->wide one short", Conv(ConvertUnicode16ToUnicode, U16({0xFEFF, 'a'})), 1, 0, {0, 0, 0, 0}},

@@ -9,11 +9,17 @@
 
 namespace commonutil {
 
+// Keeps a parameter out of template deduction, so a literal separator works.
+template <typename T>
+struct NonDeduced {
+    typedef T type;
+};
+
 // Splits `in` at `sp` into `out`, empty pieces included; each next piece
 // starts one character after the separator's start. An empty `in` or a null
 // `out` returns 0 and leaves `out` as it was; else returns the piece count.
 template <typename S, typename V>
-unsigned int SplitString(const S& in, const S& sp, V* out) {
+unsigned int SplitString(const S& in, const typename NonDeduced<S>::type& sp, V* out) {
     if (in.empty() || out == nullptr) return 0;
     out->clear();
     typename S::size_type p = in.find(sp);

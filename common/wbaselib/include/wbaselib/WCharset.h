@@ -36,7 +36,8 @@ RV_INT32 ConvertUnicode16ToAnsi(const unsigned short* in, char* out, RV_INT32 nS
 // Results count the leading byte-order mark.
 RV_INT32 ConvertUtf8ToUnicode16(const char* in, unsigned short* out, RV_INT32 nSize);
 RV_INT32 ConvertUnicode16ToUtf8(const unsigned short* in, char* out, RV_INT32 nSize);
-// The byte-order mark is removed from the output and from the count.
+// The byte-order mark is removed from the output and from the count (an
+// empty input leaves the lone mark and returns 1).
 RV_INT32 ConvertUnicodeToUnicode16(const wchar_t* in, unsigned short* out, RV_INT32 nSize);
 RV_INT32 ConvertUnicode16ToUnicode(const unsigned short* in, wchar_t* out, RV_INT32 nSize);
 
