@@ -1,0 +1,273 @@
+#pragma once
+// A hashed timing wheel: 2^20 slots of 10 ms and a fixed table of 200,000
+// timers. T is the record a timer carries to its expiry callback. Every
+// operation holds the wheel's lock (RosLock, recursive in use), so a
+// callback may call wheel operations on the same thread.
+#include <list>
+#include <memory>
+
+#include "wbaselib/wintypes.h"
+
+enum RosTimerEnumType : RV_UINT8 {
+    ROS_TIMER_EN_TYPE_ONCE = 0,
+    ROS_TIMER_EN_TYPE_LOOP = 1,  // re-armed after each expiry
+    ROS_TIMER_EN_TYPE_BUTT = 2,
+};
+
+enum RosTimerEnumState : RV_UINT8 {
+    ROS_TIMER_EN_STATE_IDLE = 0,     // free
+    ROS_TIMER_EN_STATE_BOOKED = 1,   // allocated, not armed
+    ROS_TIMER_EN_STATE_RUNNING = 2,  // armed in a slot
+    ROS_TIMER_EN_STATE_BUTT = 3,
+};
+
+class RosLock {
+public:
+    virtual void Lock() = 0;
+    virtual void UnLock() = 0;
+
+protected:
+    ~RosLock() = default;
+};
+
+constexpr RV_UINT8 kNullByte = 255;             // no group
+constexpr RV_UINT32 kNullDword = 0xFFFFFFFF;    // no timer / end of a chain
+constexpr RV_UINT32 kRosTimerBaseTick = 10;     // ms per tick
+constexpr RV_UINT32 kRosTimerAbnormalTickCount = 200;  // a larger advance is rebased, not caught up
+constexpr RV_UINT32 kRosTimerTrackLong = 1048576;      // slots
+constexpr RV_UINT32 kRosTimerMaxTick = 1048575;        // tick mask
+constexpr RV_UINT32 kRosTimerMaxLong = 10485750;       // longest timer, ms
+constexpr RV_UINT32 kRosTimerMaxNode = 200000;         // timer ids 0 to 199,999
+constexpr RV_UINT32 kRosTimerMaxGroup = 200;
+
+template <class T>
+class RosTimer {
+public:
+    typedef void (*RosTimerCallBack)(RV_UINT8 groupnum, RV_UINT32 id_idx, const T& para);
+    typedef std::list<RV_UINT32> RosTimerNodeList;
+
+    RosTimer()
+        : m_timer_track(new std::unique_ptr<RosTimerNodeList>[kRosTimerTrackLong]),
+          m_timer_node(new Node[kRosTimerMaxNode]),
+          m_timer_grp_node(new GroupNode[kRosTimerMaxGroup]) {
+        for (RV_UINT32 i = 0; i < kRosTimerMaxNode; ++i) {
+            Node& n = m_timer_node[i];
+            n.preid = i == 0 ? kNullDword : i - 1;
+            n.nextid = i + 1 == kRosTimerMaxNode ? kNullDword : i + 1;
+            n.state = ROS_TIMER_EN_STATE_IDLE;
+            n.type = ROS_TIMER_EN_TYPE_ONCE;
+        }
+    }
+    virtual ~RosTimer() = default;
+    RosTimer(const RosTimer&) = delete;
+    RosTimer& operator=(const RosTimer&) = delete;
+
+    // The clock, in milliseconds.
+    virtual RV_INT64 GetMsec() = 0;
+
+    // A booked timer's id, kNullDword when none is free. Ids are reused last freed first.
+    RV_UINT32 MallocTimer() {
+        Guard g(m_lock);
+        if (m_id_free == kNullDword) return kNullDword;
+        const RV_UINT32 id = m_id_free;
+        Node& n = m_timer_node[id];
+        m_id_free = n.nextid;
+        if (m_id_free != kNullDword) m_timer_node[m_id_free].preid = kNullDword;
+        n.grp = kNullByte;
+        n.preid = kNullDword;
+        n.nextid = m_id_busy;
+        if (m_id_busy != kNullDword) m_timer_node[m_id_busy].preid = id;
+        m_id_busy = id;
+        n.state = ROS_TIMER_EN_STATE_BOOKED;
+        --m_free_count;
+        return id;
+    }
+
+    // Arms (or re-arms from now) a booked or running timer for len ms.
+    bool StartTimer(RV_UINT32 id, RosTimerEnumType type, RV_UINT32 len, const T& para) {
+        if (id >= kRosTimerMaxNode) return false;
+        Guard g(m_lock);
+        Node& n = m_timer_node[id];
+        if (n.state == ROS_TIMER_EN_STATE_IDLE || n.grp != kNullByte || type >= ROS_TIMER_EN_TYPE_BUTT) return false;
+        if (n.state == ROS_TIMER_EN_STATE_RUNNING) RemoveFromeTrack(id);
+        n.type = type;
+        n.len = (len > kRosTimerMaxLong ? kRosTimerMaxLong : len) / kRosTimerBaseTick;
+        // A periodic timer shorter than a tick would re-arm into the slot being processed forever.
+        if (type == ROS_TIMER_EN_TYPE_LOOP && n.len == 0) n.len = 1;
+        n.para = para;
+        AddToTrack(id);
+        return true;
+    }
+
+    // True when the timer was running; it is booked afterwards.
+    bool StopTimer(RV_UINT32 id) {
+        if (id >= kRosTimerMaxNode) return false;
+        Guard g(m_lock);
+        if (m_timer_node[id].state != ROS_TIMER_EN_STATE_RUNNING) return false;
+        RemoveFromeTrack(id);
+        return true;
+    }
+
+    bool FreeTimer(RV_UINT32 id) {
+        if (id >= kRosTimerMaxNode) return false;
+        Guard g(m_lock);
+        Node& n = m_timer_node[id];
+        if (n.state != ROS_TIMER_EN_STATE_BOOKED && n.state != ROS_TIMER_EN_STATE_RUNNING) return false;
+        if (n.state == ROS_TIMER_EN_STATE_RUNNING) RemoveFromeTrack(id);
+        AddToFree(id);
+        return true;
+    }
+
+    bool TimerIsRunning(RV_UINT32 id) {
+        if (id >= kRosTimerMaxNode) return false;
+        Guard g(m_lock);
+        return m_timer_node[id].state == ROS_TIMER_EN_STATE_RUNNING;
+    }
+
+    // Advances the wheel to the clock and fires what is due, in order.
+    void Task() {
+        const RV_UINT32 t = static_cast<RV_UINT32>(GetMsec() / kRosTimerBaseTick);
+        Guard g(m_lock);
+        const RV_UINT32 curr = (m_balance_para + t) & kRosTimerMaxTick;
+        const RV_UINT32 last = m_last_tick;
+        if (((curr - last) & kRosTimerMaxTick) > kRosTimerAbnormalTickCount) {
+            // A stall or a clock jump: shift the clock so the wheel resumes where it was.
+            m_balance_para = (last - t) & kRosTimerMaxTick;
+            ProcessSlot(last);
+        } else if (curr == last) {
+            ProcessSlot(last);
+        } else {
+            m_last_tick = curr;
+            for (RV_UINT32 s = last;; s = (s + 1) & kRosTimerMaxTick) {
+                ProcessSlot(s);
+                if (s == curr) break;
+            }
+        }
+    }
+
+    void SetCallback(RosTimerCallBack cb) {
+        Guard g(m_lock);
+        m_callback_fun = cb;
+    }
+    void SetLock(RosLock* lock) { m_lock = lock; }
+
+    RV_UINT32 GetFreeCount() {
+        Guard g(m_lock);
+        return m_free_count;
+    }
+    RV_UINT32 GetLastTick() {
+        Guard g(m_lock);
+        return m_last_tick;
+    }
+
+protected:
+    // Starts the wheel at the clock's current tick.
+    void SyncToClock() {
+        const RV_UINT32 t = static_cast<RV_UINT32>(GetMsec() / kRosTimerBaseTick);
+        Guard g(m_lock);
+        m_last_tick = (m_balance_para + t) & kRosTimerMaxTick;
+    }
+
+private:
+    struct Node {
+        RV_UINT32 preid = kNullDword;
+        RV_UINT32 nextid = kNullDword;
+        RV_UINT8 state = ROS_TIMER_EN_STATE_IDLE;
+        RV_UINT8 type = ROS_TIMER_EN_TYPE_ONCE;
+        RV_UINT8 grp = kNullByte;
+        RV_UINT16 idx = 0;
+        RV_UINT32 len = 0;       // ticks
+        RV_UINT32 currtick = 0;  // slot it is armed in
+        T para{};
+    };
+    struct GroupNode {
+        RV_UINT16 num = 0;
+        std::unique_ptr<RV_UINT32[]> paid;
+    };
+
+    class Guard {
+    public:
+        explicit Guard(RosLock* lock) : m_l(lock) {
+            if (m_l) m_l->Lock();
+        }
+        ~Guard() {
+            if (m_l) m_l->UnLock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        RosLock* m_l;
+    };
+
+    void AddToTrack(RV_UINT32 id) {
+        Node& n = m_timer_node[id];
+        n.currtick = (n.len + m_last_tick) & kRosTimerMaxTick;
+        std::unique_ptr<RosTimerNodeList>& slot = m_timer_track[n.currtick];
+        if (!slot) slot.reset(new RosTimerNodeList);
+        slot->push_back(id);
+        n.state = ROS_TIMER_EN_STATE_RUNNING;
+    }
+
+    void RemoveFromeTrack(RV_UINT32 id) {
+        Node& n = m_timer_node[id];
+        std::unique_ptr<RosTimerNodeList>& slot = m_timer_track[n.currtick];
+        if (slot) {
+            slot->remove(id);
+            if (slot->empty()) slot.reset();
+        }
+        n.state = ROS_TIMER_EN_STATE_BOOKED;
+    }
+
+    void AddToFree(RV_UINT32 id) {
+        Node& n = m_timer_node[id];
+        if (n.preid != kNullDword) m_timer_node[n.preid].nextid = n.nextid;
+        if (n.nextid != kNullDword) m_timer_node[n.nextid].preid = n.preid;
+        if (m_id_busy == id) m_id_busy = n.nextid;
+        n.preid = kNullDword;
+        n.nextid = m_id_free;
+        if (m_id_free != kNullDword) m_timer_node[m_id_free].preid = id;
+        m_id_free = id;
+        n.state = ROS_TIMER_EN_STATE_IDLE;
+        ++m_free_count;
+    }
+
+    // Expiries may arm timers into this very slot, so the list is re-read each time.
+    void ProcessSlot(RV_UINT32 s) {
+        while (m_timer_track[s]) {
+            RosTimerNodeList& list = *m_timer_track[s];
+            if (list.empty()) {
+                m_timer_track[s].reset();
+                break;
+            }
+            const RV_UINT32 id = list.front();
+            list.pop_front();
+            TimerOutProc(id);
+        }
+    }
+
+    void TimerOutProc(RV_UINT32 id) {
+        Node& n = m_timer_node[id];
+        const RV_UINT8 grp = n.grp;
+        const RV_UINT32 index = grp == kNullByte ? id : n.idx;
+        const T para = n.para;
+        if (n.type >= ROS_TIMER_EN_TYPE_BUTT) return;
+        if (n.type == ROS_TIMER_EN_TYPE_LOOP) {
+            AddToTrack(id);
+        } else {
+            n.state = ROS_TIMER_EN_STATE_BOOKED;
+        }
+        if (m_callback_fun) m_callback_fun(grp, index, para);
+    }
+
+    std::unique_ptr<std::unique_ptr<RosTimerNodeList>[]> m_timer_track;
+    std::unique_ptr<Node[]> m_timer_node;
+    std::unique_ptr<GroupNode[]> m_timer_grp_node;
+    RV_UINT32 m_id_free = 0;
+    RV_UINT32 m_id_busy = kNullDword;
+    RV_UINT32 m_last_tick = 0;
+    RV_UINT32 m_free_count = kRosTimerMaxNode;
+    RV_UINT32 m_balance_para = 0;
+    RosTimerCallBack m_callback_fun = nullptr;
+    RosLock* m_lock = nullptr;
+};
