@@ -73,30 +73,15 @@ protected:
         return got;
     }
 
-    // Sends everything, waiting for WNET_TCP_SEND_COMPLETE after each refusal.
-    void SendAll(RV_UINT32 sock, NotifySink& sink, const std::string& data) {
-        RV_INT32 r = m_net->TcpSend(sock, reinterpret_cast<const BYTE*>(data.data()),
-                                    static_cast<RV_UINT32>(data.size()));
-        while (r == WNET_WOULD_BLOCK) {
-            WNET_EVENT* ev = WaitEvent(m_net.get(), sock, true, sink, 10000);
-            ASSERT_NE(nullptr, ev);
-            RV_INT32 type = ev->nEventType;
-            FreeEvent(m_net.get(), ev, true);
-            if (type == WNET_TCP_SEND_COMPLETE)
-                r = m_net->TcpSend(sock, reinterpret_cast<const BYTE*>(data.data()),
-                                   static_cast<RV_UINT32>(data.size()));
-        }
-        ASSERT_EQ(WNET_OK, r);
-    }
-
     static std::string Pattern(size_t n, int seed) {
         std::string s(n, '\0');
         for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed + (i >> 12)) & 0xFF);
         return s;
     }
 
-    nettest::Network m_net;
+    // Declared before the layer, so they outlive its I/O thread.
     NotifySink m_listenSink, m_clientSink;
+    nettest::Network m_net;
     WBASE_NOTIFY m_listenTarget{}, m_clientTarget{};
     RV_UINT16 m_port = 0;
     RV_UINT16 m_clientLocalPort = 0;
