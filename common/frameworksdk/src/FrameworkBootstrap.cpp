@@ -195,4 +195,5 @@ HRESULT FWReleaseFrameWork() {
 void FWSetExecutableDirectoryForTest(const char* szDirectory) {
     g_bExecutableDirOverridden = szDirectory != nullptr;
     g_executableDirOverride = szDirectory != nullptr ? szDirectory : "";
+    if (!g_executableDirOverride.empty() && g_executableDirOverride.back() != '/') g_executableDirOverride += '/';
 }

@@ -34,6 +34,6 @@ HRESULT FWReleaseFrameWork();
 
 }  // extern "C"
 
-// Test seam: the directory searched in place of the executable's (absolute,
-// with or without a trailing '/'); null restores the executable's own.
+// Test seam: the directory searched in place of the executable's (absolute;
+// a trailing '/' is added when missing); null restores the executable's own.
 void FWSetExecutableDirectoryForTest(const char* szDirectory);
