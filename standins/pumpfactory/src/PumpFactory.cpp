@@ -29,6 +29,7 @@ PumpFactory::~PumpFactory() {
         std::lock_guard<std::mutex> guard(m_lock);
         pumps.swap(m_pumps);
         dying.swap(m_dying);
+        m_dying_parent.clear();
         unjoined.swap(m_unjoined);
         parents.swap(m_fence_parents);
         // Fences still queued at a parent must never reach the reaper.
@@ -150,6 +151,7 @@ bool PumpFactory::DestroyMsgPump(commonutil::IMsgPump** pp) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_dying[key] = std::move(pump);
+        m_dying_parent[key] = parent;
         if (!fence) return true;  // freed with the factory
         if (m_fence_parents[parent]++ == 0) parent->AddMsgHandler(reaper_id, &m_reaper);
     }
@@ -199,8 +201,8 @@ void PumpFactory::Reap(commonutil::Message* fence) {
         if (found != m_dying.end()) {
             pump = std::move(found->second);
             m_dying.erase(found);
+            m_dying_parent.erase(key);
         }
-        m_fence_parents.erase(key);
         auto count = m_fence_parents.find(parent);
         if (count != m_fence_parents.end() && --count->second == 0) {
             // Only queues the removal: allowed inside the parent's delivery.
@@ -212,8 +214,26 @@ void PumpFactory::Reap(commonutil::Message* fence) {
 }
 
 void PumpFactory::FreePump(std::unique_ptr<commonutil::MsgPump> pump) {
+    commonutil::IMsgPump* dead = pump.get();
     pump.reset();
     --g_live_objects;
+    // Whatever waited for a fence through the freed pump can no longer be
+    // delivered into: nothing delivers through a freed pump.
+    std::vector<std::unique_ptr<commonutil::MsgPump>> orphans;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_fence_parents.erase(dead);
+        for (auto it = m_dying_parent.begin(); it != m_dying_parent.end();) {
+            if (it->second == dead) {
+                orphans.push_back(std::move(m_dying[it->first]));
+                m_dying.erase(it->first);
+                it = m_dying_parent.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& orphan : orphans) FreePump(std::move(orphan));
 }
 
 void PumpFactory::SweepUnjoined() {

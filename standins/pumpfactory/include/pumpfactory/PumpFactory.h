@@ -50,6 +50,7 @@ private:
 
     typedef std::map<commonutil::IMsgPump*, std::unique_ptr<commonutil::MsgPump>> PumpMap;
 
+    // Frees the pump, then every dying pump whose fence was to come through it.
     void FreePump(std::unique_ptr<commonutil::MsgPump> pump);
     void Reap(commonutil::Message* fence);
     void SweepUnjoined();
@@ -60,6 +61,7 @@ private:
     std::mutex m_lock;
     PumpMap m_pumps;     // alive, handed out
     PumpMap m_dying;     // detached, each waiting for its fence at the former parent
+    std::map<commonutil::IMsgPump*, commonutil::IMsgPump*> m_dying_parent;  // dying pump -> that parent
     PumpMap m_unjoined;  // work pumps destroyed from their own thread, joined later
     // Parents where the reaper is subscribed, with the fences still queued there.
     std::map<commonutil::IMsgPump*, RV_UINT32> m_fence_parents;
