@@ -192,6 +192,7 @@ void CWNetwork::UpdateInterest(NetSocket& s) {
     }
     // Errors and hang-ups are reported even for an empty mask, so a socket
     // that wants nothing leaves the set instead.
+    if (s.fd < 0) want = 0;
     epoll_event ev;
     std::memset(&ev, 0, sizeof(ev));
     ev.events = want;
@@ -316,6 +317,13 @@ void CWNetwork::CompleteConnect(NetSocket& s) {
         QueueSimple(s, WNET_TCP_CONNECT_FAILED);
     }
     UpdateInterest(s);
+}
+
+void CWNetwork::CloseDescriptor(NetSocket& s) {
+    s.dead = true;
+    UpdateInterest(s);
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
 }
 
 void CWNetwork::MaybeResume(NetSocket& s) {
@@ -457,8 +465,7 @@ void CWNetwork::OnTcpReady(const SocketPtr& s, RV_UINT32 events) {
         // A closed socket only finishes writing what it was given.
         if (!FlushPending(*s) || s->pendingBytes == 0) {
             if (s->pendingBytes == 0) ::shutdown(s->fd, SHUT_WR);
-            s->dead = true;
-            UpdateInterest(*s);
+            CloseDescriptor(*s);
             Erase(s->handle);
         }
         return;
@@ -556,8 +563,7 @@ void CWNetwork::CheckTimers() {
             if (s->dead) continue;
             if (now - s->closeTime >= kLingerMs) {
                 NetLog("network: closed socket %u dropped %zu unsent bytes", h, s->pendingBytes);
-                s->dead = true;
-                UpdateInterest(*s);
+                CloseDescriptor(*s);
                 Erase(h);
                 continue;
             }
@@ -736,13 +742,9 @@ RV_INT32 CWNetwork::UdpSend(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen, 
     if (!pData && dwLen > 0) return WNET_INVALID_ARG;
     SocketPtr s = FindOpen(sock, false);
     if (!s) return WNET_INVALID_ARG;
-    {
-        std::lock_guard<std::mutex> lk(s->lock);
-        if (s->closed) return WNET_INVALID_ARG;
-        if (s->dead) return WNET_FAILED;
-    }
-    // Written outside the lock: a datagram goes whole or not at all, and the
-    // descriptor lives as long as s.
+    std::lock_guard<std::mutex> lk(s->lock);
+    if (s->closed) return WNET_INVALID_ARG;
+    if (s->dead) return WNET_FAILED;
     sockaddr_in a = MakeAddr(dwRemoteIP, wRemotePort);
     ssize_t n = ::sendto(s->fd, pData, dwLen, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a),
                          sizeof(a));
@@ -812,8 +814,7 @@ HRESULT CWNetwork::CloseSocket(RV_UINT32 h, bool tcp) {
         m_timed.push_back(h);
         return S_OK;
     }
-    s->dead = true;
-    UpdateInterest(*s);
+    CloseDescriptor(*s);
     Erase(h);
     return S_OK;
 }

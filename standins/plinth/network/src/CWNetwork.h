@@ -93,6 +93,7 @@ private:
     void DieTcp(NetSocket& s);
     void CompleteConnect(NetSocket& s);
     void MaybeResume(NetSocket& s);
+    void CloseDescriptor(NetSocket& s);  // leaves the epoll set and closes the descriptor
 
     void MarkDue(RV_UINT32 h);
     void Wake();

@@ -11,7 +11,7 @@ namespace {
 std::atomic<RV_INT32> g_liveSockets{0};
 }
 
-NetSocket::NetSocket(RV_UINT32 h, int f, Kind k) : handle(h), fd(f), kind(k) {
+NetSocket::NetSocket(RV_UINT32 h, int f, Kind k) : handle(h), kind(k), fd(f) {
     g_liveSockets.fetch_add(1, std::memory_order_relaxed);
 }
 

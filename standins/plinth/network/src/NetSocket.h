@@ -1,9 +1,9 @@
 #pragma once
 // One socket of the network layer: its descriptor, its event queue and notify
 // target, and the bytes that TcpSend took but the kernel did not yet.
-// Every member below `lock` is guarded by it; the owning CWNetwork keeps the
-// socket in a shared_ptr so the descriptor stays valid while any thread works
-// on it, and closes it in the destructor.
+// Every member below `lock` is guarded by it, and the descriptor is used only
+// under it: closing releases the descriptor at once, and the owning CWNetwork
+// keeps the object in a shared_ptr while any thread still works on it.
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -36,10 +36,10 @@ public:
     void FillAddresses(WNET_EVENT* pEvent) const;
 
     const RV_UINT32 handle;
-    const int fd;
     const Kind kind;
 
     std::mutex lock;
+    int fd;  // -1 once closed, so a closed port is free at once
     WBASE_NOTIFY notify{};
     bool hasNotify = false;
     bool notified = false;    // the target was told for the events now queued
