@@ -30,6 +30,8 @@ typedef const char* LPCSTR;
 typedef wchar_t* LPWSTR;
 typedef const wchar_t* LPCWSTR;
 typedef BYTE* LPBYTE;
+typedef BYTE* PBYTE;
+typedef DWORD COLORREF;
 
 #ifndef TRUE
 #define TRUE 1
