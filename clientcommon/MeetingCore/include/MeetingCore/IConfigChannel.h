@@ -1,14 +1,14 @@
 #pragma once
-// The feature channel and the terminal properties that feature conditions read.
+// The feature channel. Its conditions and the terminal properties that they
+// read are the configuration centre's own types.
+#include "IConfigCenter.h"
+#include "IGetClientProperty.h"
 #include "MeetingCore/MeetingTypes.h"
 
 namespace meetingcore {
 
-// One condition of a local feature value: a terminal property and the value it must have.
-struct Condition {
-    const char* Property = nullptr;
-    const char* Value = nullptr;
-};
+using ::Condition;
+using ::IGetClientProperty;
 
 class IConfigChannel {
 public:
@@ -22,15 +22,6 @@ public:
 
 protected:
     ~IConfigChannel() = default;
-};
-
-class IGetClientProperty {
-public:
-    // *valLen gives the size of val and receives the length.
-    virtual BOOL GetPropertyValue(const char* key, char* val, RV_UINT32* valLen) = 0;
-
-protected:
-    ~IGetClientProperty() = default;
 };
 
 }  // namespace meetingcore
