@@ -17,16 +17,14 @@ const char* const kKnownLibraries[] = {
     "libPumpFactory.so",
 };
 
+// Names added while this copy of the core is loaded.
 std::mutex g_namesLock;
-std::vector<std::string>& ExtraNames() {
-    static std::vector<std::string>* names = new std::vector<std::string>();
-    return *names;
-}
+std::vector<std::string> g_extraNames;
 
 std::vector<std::string> LibraryNames() {
     std::vector<std::string> names(std::begin(kKnownLibraries), std::end(kKnownLibraries));
     std::lock_guard<std::mutex> guard(g_namesLock);
-    for (const std::string& name : ExtraNames()) {
+    for (const std::string& name : g_extraNames) {
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     return names;
@@ -59,7 +57,7 @@ bool ComponentRegistry::RegisterLibraryName(const char* fileName) {
         return false;
     }
     std::lock_guard<std::mutex> guard(g_namesLock);
-    ExtraNames().push_back(fileName);
+    g_extraNames.push_back(fileName);
     return true;
 }
 

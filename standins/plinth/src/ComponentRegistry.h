@@ -21,7 +21,8 @@ public:
     ComponentRegistry& operator=(const ComponentRegistry&) = delete;
 
     // Adds a library file name (a plain name, no directory) to look for.
-    // False for a name with '/' or one starting with '.'. Process-wide.
+    // False for a name with '/' or one starting with '.'. Kept while the core
+    // stays loaded.
     static bool RegisterLibraryName(const char* fileName);
 
     // CLASS_E_CLASSNOTAVAILABLE when no library offers the class; otherwise
