@@ -63,16 +63,9 @@ void SetNoDelay(int fd) {
 
 bool TransientError(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 
-// Scratch space for reads; the I/O thread and a user thread that finds a
-// connection broken may read at the same time, each into its own.
-RV_UINT8* ReadBuffer() {
-    thread_local std::vector<RV_UINT8> buffer(kReadChunk);
-    return buffer.data();
-}
-
 }  // namespace
 
-CWNetwork::CWNetwork() { g_liveNetworks.fetch_add(1, std::memory_order_relaxed); }
+CWNetwork::CWNetwork() : m_ioBuffer(kReadChunk) { g_liveNetworks.fetch_add(1, std::memory_order_relaxed); }
 
 CWNetwork::~CWNetwork() {
     Shutdown();
@@ -262,8 +255,7 @@ bool CWNetwork::FlushPending(NetSocket& s) {
     return true;
 }
 
-void CWNetwork::ReadTcp(NetSocket& s, bool ignorePause) {
-    RV_UINT8* buf = ReadBuffer();
+void CWNetwork::ReadTcp(NetSocket& s, bool ignorePause, RV_UINT8* buf) {
     for (int i = 0; ignorePause || i < kReadsPerWake; ++i) {
         if (!ignorePause && !s.ReadingAllowed()) return;
         ssize_t n = ::recv(s.fd, buf, kReadChunk, MSG_DONTWAIT);
@@ -292,7 +284,12 @@ void CWNetwork::ReadTcp(NetSocket& s, bool ignorePause) {
 
 void CWNetwork::DieTcp(NetSocket& s) {
     if (s.dead) return;
-    if (!s.closed) ReadTcp(s, true);  // what arrived before the break still reaches the consumer
+    if (!s.closed && s.fd >= 0) {
+        // What arrived before the break still reaches the consumer. Any
+        // thread may get here, so it reads into a buffer of its own.
+        std::vector<RV_UINT8> buf(kReadChunk);
+        ReadTcp(s, true, buf.data());
+    }
     s.dead = true;
     s.connected = false;
     s.pending.clear();
@@ -482,7 +479,7 @@ void CWNetwork::OnTcpReady(const SocketPtr& s, RV_UINT32 events) {
         UpdateInterest(*s);
     }
     if (events & (EPOLLIN | EPOLLERR | EPOLLHUP)) {
-        if (s->ReadingAllowed()) ReadTcp(*s, false);
+        if (s->ReadingAllowed()) ReadTcp(*s, false, m_ioBuffer.data());
         if (!s->dead && (events & (EPOLLERR | EPOLLHUP)) && !(events & EPOLLIN)) DieTcp(*s);
     }
 }
@@ -496,7 +493,7 @@ void CWNetwork::OnUdpReady(const SocketPtr& s, RV_UINT32 events) {
         socklen_t len = sizeof(err);
         ::getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &err, &len);
     }
-    RV_UINT8* buf = ReadBuffer();
+    RV_UINT8* buf = m_ioBuffer.data();
     for (int i = 0; i < kDatagramsPerWake && s->ReadingAllowed(); ++i) {
         sockaddr_in from;
         iovec iov = {buf, kReadChunk};

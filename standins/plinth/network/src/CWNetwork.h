@@ -89,7 +89,7 @@ private:
     void QueueEvent(NetSocket& s, WNET_EVENT* ev);
     void QueueSimple(NetSocket& s, RV_INT32 type);
     bool FlushPending(NetSocket& s);   // false after a write error
-    void ReadTcp(NetSocket& s, bool ignorePause);
+    void ReadTcp(NetSocket& s, bool ignorePause, RV_UINT8* buf);  // buf holds 64 KiB
     void DieTcp(NetSocket& s);
     void CompleteConnect(NetSocket& s);
     void MaybeResume(NetSocket& s);
@@ -111,6 +111,7 @@ private:
     HRESULT GetOptionOf(RV_UINT32 h, bool tcp, RV_UINT32 nOption, void* pValue, RV_UINT32* pSize);
 
     std::atomic<ULONG> m_ref{1};
+    std::vector<RV_UINT8> m_ioBuffer;  // reads of the I/O thread
     int m_epoll = -1;
     int m_wake = -1;
     std::atomic<bool> m_stop{false};
