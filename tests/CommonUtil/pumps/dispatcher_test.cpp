@@ -112,8 +112,8 @@ TEST(DispatcherPost, MessageZeroIsRefused) {
 }
 
 TEST(DispatcherPost, RefusedPostGivesMessageBack) {
-    MessageDispatcher dispatcher;
     MsgPump orphan(commonutil::PA_REPEATER);  // no parent: refuses every post
+    MessageDispatcher dispatcher;
     EXPECT_FALSE(dispatcher.SetMsgPump(&orphan, nullptr));
     for (int i = 0; i < 100000; ++i) ASSERT_FALSE(dispatcher.PostToDispatcher(0, 5, 0, 0, 0));
     EXPECT_EQ(dispatcher.GetOutstandingMsgCount(), 0);

@@ -287,6 +287,23 @@ TEST(PumpFactoryDestroy, RepeaterDestroyedByItsOwnHandlerDuringDelivery) {
     EXPECT_EQ(factory->PendingFreeCount(), 0u);
 }
 
+// Its subscription at the old parent is still pending when it is freed: the
+// old parent's next delivery must not read it (sanitizer builds catch it).
+TEST(PumpFactoryDestroy, RepeaterMovedAwayThenDestroyedIsNotTouchedByItsOldParent) {
+    FactoryPtr factory(new PumpFactory());
+    ManualPump a, b;
+    IMsgPump* repeater = nullptr;
+    ASSERT_TRUE(factory->CreateMsgPump(commonutil::PA_REPEATER, &repeater));
+    ASSERT_TRUE(repeater->SetParent(&a));
+    ASSERT_TRUE(repeater->SetParent(&b));
+    ASSERT_TRUE(factory->DestroyMsgPump(&repeater));
+    b.Deliver();
+    EXPECT_EQ(factory->PendingFreeCount(), 0u);
+    Message payload{1, 0, 0, 0};
+    a.PostToPump(1, 0, &payload, false);
+    a.Deliver();
+}
+
 TEST(PumpFactoryDestroy, RefusingParentLeavesPumpToTheFactorysRelease) {
     RV_INT32 before = PumpFactory::LiveObjectCount();
     ManualPump root;
