@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <random>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -105,9 +106,17 @@ inline void FreeEvent(IWNetwork* net, WNET_EVENT* ev, bool tcp) {
         net->UdpFreeEvent(ev->sock, ev);
 }
 
+// A first port to try, different in every test process: test processes run
+// side by side, and a datagram still in flight to a port one of them just
+// closed must not reach another that binds the same port next.
+inline RV_UINT16 RandomBasePort() {
+    static std::mt19937 gen(std::random_device{}());
+    return static_cast<RV_UINT16>(20000 + gen() % 20000);
+}
+
 // A listening socket on 127.0.0.1 at a free port.
 inline RV_UINT32 ListenAnywhere(IWNetwork* net, const WBASE_NOTIFY* target, RV_UINT16& port) {
-    RV_UINT16 base = static_cast<RV_UINT16>(20000 + (std::rand() % 20000));
+    RV_UINT16 base = RandomBasePort();
     for (int i = 0; i < 2000; ++i) {
         port = static_cast<RV_UINT16>(base + i);
         RV_UINT32 s = net->TcpListen(Loopback(), port, target);
@@ -117,7 +126,7 @@ inline RV_UINT32 ListenAnywhere(IWNetwork* net, const WBASE_NOTIFY* target, RV_U
 }
 
 inline RV_UINT32 UdpAnywhere(IWNetwork* net, const WBASE_NOTIFY* target, RV_UINT16& port) {
-    RV_UINT16 base = static_cast<RV_UINT16>(20000 + (std::rand() % 20000));
+    RV_UINT16 base = RandomBasePort();
     for (int i = 0; i < 2000; ++i) {
         port = static_cast<RV_UINT16>(base + i);
         RV_UINT32 s = net->UdpOpen(Loopback(), port, FALSE, target, 0);
