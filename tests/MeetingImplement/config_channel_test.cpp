@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "IConfigCenter.h"
 #include "runtime/AppConfig.h"
 #include "runtime/ConfigChannel.h"
+#include "LogCapture.h"
 
 using meetingcore::ConfigChannel;
 
@@ -218,7 +221,9 @@ TEST_F(FeatureChannel, NetListSetsBooleanSwitchesOnly) {
 }
 
 TEST_F(FeatureChannel, NetListWhoseRootIsAnObjectSetsNothing) {
+    testlog::LogCapture log;
     LoadNet(R"({"code":"a","value":true})");
+    EXPECT_TRUE(log.Contains("AppComponent::LoadNetFeature !objDoc.IsArray().\n"));
     LoadNet("[");
     channel.LoadNetFeature(R"([{"code":"a","value":true}])", -1);
     EXPECT_TRUE(center.Named("Set").empty());
@@ -246,13 +251,30 @@ TEST_F(FeatureChannel, ReloadLoadsTheDocumentListsAndSkipsStoredListsWithoutData
     EXPECT_EQ(1u, center.Named("Set").size());
 }
 
-TEST_F(FeatureChannel, EmbeddedDocumentSwitchesTheThreeQosCodesOn) {
+TEST_F(FeatureChannel, EmptyDefaultListsLoadAndLogNothing) {
+    testlog::LogCapture log;
     meetingcore::AppConfig config;
     ASSERT_TRUE(config.LoadConfig(
         "<root><AppCustomParam><Param Name=\"DefaultLocalFeature\" Value=\"\"/>"
-        "<Param Name=\"DefaultNetFeature\" Value='[{\"code\":\"avcore.trans.qos.bwadp\",\"value\":true},"
-        "{\"code\":\"avcore.trans.qos.bwest\",\"value\":true},{\"code\":\"avcore.trans.qos.nack\",\"value\":true}]'/>"
-        "</AppCustomParam></root>"));
+        "<Param Name=\"DefaultNetFeature\" Value=\"\"/></AppCustomParam></root>"));
+    EXPECT_TRUE(channel.ReloadFeature(&config, nullptr, true, true));
+    EXPECT_TRUE(center.calls.empty());
+    EXPECT_FALSE(log.Contains("ReloadFeature")) << log.Text();
+    EXPECT_FALSE(log.Contains("LoadNetFeature")) << log.Text();
+}
+
+TEST_F(FeatureChannel, LocalSetIsLogged) {
+    testlog::LogCapture log;
+    LoadLocal(R"({"k":[{"value":"v","conditions":{"os":"Linux"}}]})");
+    EXPECT_TRUE(log.Contains("ConfigChannel::LocalSet k,v,condNum:1.\n")) << log.Text();
+}
+
+TEST_F(FeatureChannel, EmbeddedDocumentSwitchesTheThreeQosCodesOn) {
+    std::ifstream in(CORVANA_CONFIG_XML, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    meetingcore::AppConfig config;
+    ASSERT_TRUE(config.LoadConfig(text.str()));
     EXPECT_TRUE(channel.ReloadFeature(&config, nullptr, true, true));
     EXPECT_TRUE(center.Named("LocalSet").empty());
     std::vector<Call> set = center.Named("Set");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "util/MeetingImplementUtil.h"
 
 using meetingcore::MeetingImplementUtil;
@@ -91,11 +92,27 @@ TEST(PrintXml, MaskingLeavesTheCommandItselfUntouched) {
 }
 
 TEST(PrintXml, NullOrNotForcedPrintsNothing) {
+    testlog::LogCapture log;
     EXPECT_EQ("", MeetingImplementUtil::MaskedXmlText(nullptr));
     auto cmd = Command(kSecretCommand);
     MeetingImplementUtil::PrintXml(cmd.get(), false);
     MeetingImplementUtil::PrintXml(nullptr, true);
+    EXPECT_EQ("", log.Text());
+}
+
+// Fault mended: the log line of a whole command carries none of the secret values.
+TEST(PrintXml, LoggedCommandShowsNoSecretValue) {
+    testlog::LogCapture log;
+    auto cmd = Command(kSecretCommand);
     MeetingImplementUtil::PrintXml(cmd.get(), true);
+    const std::string text = log.Text();
+    EXPECT_EQ(0u, text.find("PrintXml:<cmd")) << text;
+    EXPECT_NE(std::string::npos, text.find("</cmd>.\n")) << text;
+    for (const char* secret : {"pw-user-1", "pw-room-2", "pw-chair-3", "tok-4", "chk-5", "inv-6", "tok-nested-7",
+                               "tok-attr-8"}) {
+        EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
+    }
+    EXPECT_NE(std::string::npos, text.find("<RoomPassword")) << text;
 }
 
 }  // namespace

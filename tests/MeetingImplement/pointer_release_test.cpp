@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "util/PointerReleaseUtil.h"
 
 using meetingcore::PointerReleaseUtil;
@@ -42,6 +43,7 @@ TEST(ReleaseNow, ReleasesAndClearsThePointer) {
 }
 
 TEST(ReleaseLater, RefusedWhileTheThreadHasNotStarted) {
+    testlog::LogCapture log;
     PointerReleaseUtil helper;
     EXPECT_FALSE(helper.IsWork());
     int value = 0;
@@ -52,6 +54,8 @@ TEST(ReleaseLater, RefusedWhileTheThreadHasNotStarted) {
     EXPECT_FALSE(called);
     EXPECT_EQ(1u, object.refs);
     EXPECT_EQ(0u, helper.GetWaitingCount());
+    EXPECT_TRUE(log.Contains("PointerReleaseUtil::ReleaseLater thread did not start.\n"));
+    EXPECT_TRUE(log.Contains("PointerReleaseUtil::ReleaseComoponentPointerLater thread did not start.\n"));
 }
 
 TEST(ReleaseLater, InvalidArgumentsRefused) {
