@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LoadCase{"TextNotANumberGivesZero", Doc("<MaxVideoSplitCount>abc</MaxVideoSplitCount>"), true,
                  [](AppConfig& c) { EXPECT_EQ(0u, c.ReadClientConfig()->max_video_split_count); }},
-        LoadCase{"NumberReadLikeStrtol", Doc("<MaxVideoWidth>  +800px</MaxVideoWidth><RoomAppID>-7</RoomAppID>"),
-                 true,
+        LoadCase{"NumberReadLikeStrtol", Doc("<MaxVideoWidth>  +800px</MaxVideoWidth><RoomAppID>-7</RoomAppID>"), true,
                  [](AppConfig& c) {
                      EXPECT_EQ(800u, c.ReadClientConfig()->default_room_config.video_width);
                      EXPECT_EQ(-7, c.ReadClientConfig()->room_app_id);

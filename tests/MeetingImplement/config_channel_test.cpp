@@ -11,9 +11,9 @@
 
 #include "IComponentFactory.h"
 #include "IConfigCenter.h"
+#include "LogCapture.h"
 #include "runtime/AppConfig.h"
 #include "runtime/ConfigChannel.h"
-#include "LogCapture.h"
 
 using meetingcore::ConfigChannel;
 
@@ -179,14 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
         LocalRuleCase{"TextWithConditionThenNumberWithEmptyConditions",
                       R"({"a.b":[{"value":"on","conditions":{"os":"Linux"}},{"value":2,"conditions":{}}]})",
                       {Local("a.b", "on", {{"os", "Linux"}}), Local("a.b", "2")}},
-        LocalRuleCase{"FirstRuleWithoutConditionsStopsTheCode",
-                      R"({"a":[{"value":"x"},{"value":"y","conditions":{"os":"Linux"}}],"b":[{"value":true,"conditions":{}}]})",
-                      {Local("b", "true")}},
+        LocalRuleCase{
+            "FirstRuleWithoutConditionsStopsTheCode",
+            R"({"a":[{"value":"x"},{"value":"y","conditions":{"os":"Linux"}}],"b":[{"value":true,"conditions":{}}]})",
+            {Local("b", "true")}},
         LocalRuleCase{"EmptyValueSkipsOnlyThatRule",
-                      R"({"a":[{"value":"","conditions":{}},{"value":true,"conditions":{}}]})", {Local("a", "true")}},
-        LocalRuleCase{"NumbersAsText",
-                      R"({"f":[{"value":1.5,"conditions":{}}],"n":[{"value":-7,"conditions":{}}],"u":[{"value":3000000000,"conditions":{}}]})",
-                      {Local("f", "1.500000"), Local("n", "-7")}},
+                      R"({"a":[{"value":"","conditions":{}},{"value":true,"conditions":{}}]})",
+                      {Local("a", "true")}},
+        LocalRuleCase{
+            "NumbersAsText",
+            R"({"f":[{"value":1.5,"conditions":{}}],"n":[{"value":-7,"conditions":{}}],"u":[{"value":3000000000,"conditions":{}}]})",
+            {Local("f", "1.500000"), Local("n", "-7")}},
         LocalRuleCase{"FalseAndSeveralConditionsInOrder",
                       R"({"k":[{"value":false,"conditions":{"brand":"X","cpuModel":"Y"}}]})",
                       {Local("k", "false", {{"brand", "X"}, {"cpuModel", "Y"}})}},
@@ -194,11 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"k":[{"conditions":{}},5,{"value":null,"conditions":{}},{"value":"v","conditions":{}}]})",
                       {Local("k", "v")}},
         LocalRuleCase{"ConditionsNotAnObjectStopsTheCode",
-                      R"({"k":[{"value":"v","conditions":[1]},{"value":"w","conditions":{}}]})", {}},
+                      R"({"k":[{"value":"v","conditions":[1]},{"value":"w","conditions":{}}]})",
+                      {}},
         LocalRuleCase{"ConditionWithNonTextValueSkipsThatRule",
                       R"({"k":[{"value":"v","conditions":{"os":3}},{"value":"w","conditions":{"os":"Linux"}}]})",
                       {Local("k", "w", {{"os", "Linux"}})}},
-        LocalRuleCase{"MembersThatAreNotArraysIgnored", R"({"a":"x","b":{},"c":[{"value":"1","conditions":{}}]})",
+        LocalRuleCase{"MembersThatAreNotArraysIgnored",
+                      R"({"a":"x","b":{},"c":[{"value":"1","conditions":{}}]})",
                       {Local("c", "1")}},
         LocalRuleCase{"RootNotAnObject", R"([{"value":"1","conditions":{}}])", {}},
         LocalRuleCase{"ParseError", R"({"a":[)", {}}),
@@ -211,7 +216,8 @@ TEST_F(FeatureChannel, LocalListOfSizeZeroLoadsNothing) {
 }
 
 TEST_F(FeatureChannel, NetListSetsBooleanSwitchesOnly) {
-    LoadNet(R"([{"code":"a","value":true},{"code":"b","value":1},{"code":3,"value":false},"x",{"code":"c","value":false}])");
+    LoadNet(
+        R"([{"code":"a","value":true},{"code":"b","value":1},{"code":3,"value":false},"x",{"code":"c","value":false}])");
     std::vector<Call> got = center.Named("Set");
     ASSERT_EQ(2u, got.size());
     EXPECT_EQ("a", got[0].key);
@@ -254,9 +260,9 @@ TEST_F(FeatureChannel, ReloadLoadsTheDocumentListsAndSkipsStoredListsWithoutData
 TEST_F(FeatureChannel, EmptyDefaultListsLoadAndLogNothing) {
     testlog::LogCapture log;
     meetingcore::AppConfig config;
-    ASSERT_TRUE(config.LoadConfig(
-        "<root><AppCustomParam><Param Name=\"DefaultLocalFeature\" Value=\"\"/>"
-        "<Param Name=\"DefaultNetFeature\" Value=\"\"/></AppCustomParam></root>"));
+    ASSERT_TRUE(
+        config.LoadConfig("<root><AppCustomParam><Param Name=\"DefaultLocalFeature\" Value=\"\"/>"
+                          "<Param Name=\"DefaultNetFeature\" Value=\"\"/></AppCustomParam></root>"));
     EXPECT_TRUE(channel.ReloadFeature(&config, nullptr, true, true));
     EXPECT_TRUE(center.calls.empty());
     EXPECT_FALSE(log.Contains("ReloadFeature")) << log.Text();

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](MeetingConfig& m, AppConfig&) { m.OnlyWriteAudioParam(AudioWithVolume(77)); },
                         [](AppConfig& a) { return a.ReadAudioParam()->cap_volume == 77; },
                         [](MeetingConfig& m) { return m.ReadAudioParam()->cap_volume == 77; }},
-        PassThroughCase{"VideoParam", [](MeetingConfig& m, AppConfig& a) { m.WriteVideoParam(5, VideoWithWidth(a, 320)); },
+        PassThroughCase{"VideoParam",
+                        [](MeetingConfig& m, AppConfig& a) { m.WriteVideoParam(5, VideoWithWidth(a, 320)); },
                         [](MeetingConfig& m, AppConfig& a) { m.OnlyWriteVideoParam(5, VideoWithWidth(a, 320)); },
                         [](AppConfig& a) { return a.ReadVideoParam(5)->width == 320; },
                         [](MeetingConfig& m) { return m.ReadVideoParam(5)->width == 320; }},
@@ -158,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](MeetingConfig& m, AppConfig&) { m.OnlyRemoveAllVideoParam(); },
                         [](AppConfig& a) { return a.ReadVideoParam(0) == nullptr; },
                         [](MeetingConfig& m) { return m.ReadVideoParam(0) == nullptr; }},
-        PassThroughCase{"UserDefaultAVDevice", [](MeetingConfig& m, AppConfig&) { m.WriteUserDefaultAVDevice(Devices()); },
+        PassThroughCase{"UserDefaultAVDevice",
+                        [](MeetingConfig& m, AppConfig&) { m.WriteUserDefaultAVDevice(Devices()); },
                         [](MeetingConfig& m, AppConfig&) { m.OnlyWriteUserDefaultAVDevice(Devices()); },
                         [](AppConfig& a) { return a.ReadUserDefaultAVDevice()->video_capture == "cam-2"; },
                         [](MeetingConfig& m) { return m.ReadUserDefaultAVDevice()->video_capture == "cam-2"; }},
@@ -366,8 +368,8 @@ TEST(AdjustClientConfig, LimitsTakeTheSmallerOfServerAndClientOwn) {
     ASSERT_TRUE(app.LoadConfig("<root><MaxVideoWidth>1280</MaxVideoWidth><EnableChat>0</EnableChat></root>"));
     MeetingConfig config(&app);
     meetingcore::RoomConfig server{};
-    server.video_width = 1920;   // above the client's 1280
-    server.video_height = 480;   // below the client's 720
+    server.video_width = 1920;  // above the client's 1280
+    server.video_height = 480;  // below the client's 720
     server.video_bitrate = 5000;
     server.audio_broadcast_count = 10;
     server.enable_audio = 1;

@@ -1,7 +1,6 @@
 // The implement utilities: the sorted list difference and the XML print,
 // whose text never carries a secret.
 #include <gtest/gtest.h>
-
 #include <tinyxml.h>
 
 #include <memory>
@@ -28,15 +27,14 @@ class FindDiff : public ::testing::TestWithParam<DiffCase> {};
 TEST_P(FindDiff, GivesWhatRightHasAndLeftLacks) {
     DiffCase c = GetParam();
     Strings out = {"stale"};
-    EXPECT_EQ(static_cast<RV_INT32>(c.expected.size()), MeetingImplementUtil::FindDiffFromRightInLeft(&c.left, &c.right, &out));
+    EXPECT_EQ(static_cast<RV_INT32>(c.expected.size()),
+              MeetingImplementUtil::FindDiffFromRightInLeft(&c.left, &c.right, &out));
     EXPECT_EQ(c.expected, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FindDiff,
-                         ::testing::Values(DiffCase{{"a", "c"}, {"a", "b", "d"}, {"b", "d"}},
-                                           DiffCase{{}, {}, {}},
-                                           DiffCase{{"a", "b"}, {}, {}},
-                                           DiffCase{{}, {"x"}, {"x"}},
+                         ::testing::Values(DiffCase{{"a", "c"}, {"a", "b", "d"}, {"b", "d"}}, DiffCase{{}, {}, {}},
+                                           DiffCase{{"a", "b"}, {}, {}}, DiffCase{{}, {"x"}, {"x"}},
                                            DiffCase{{"a"}, {"a", "a", "a"}, {"a", "a"}},
                                            DiffCase{{"a", "a", "b"}, {"a"}, {}}));
 
@@ -72,8 +70,8 @@ const char kSecretCommand[] =
 TEST(PrintXml, MaskedTextShowsNoSecretValue) {
     auto cmd = Command(kSecretCommand);
     const std::string text = MeetingImplementUtil::MaskedXmlText(cmd.get());
-    for (const char* secret : {"pw-user-1", "pw-room-2", "pw-chair-3", "tok-4", "chk-5", "inv-6", "tok-nested-7",
-                               "tok-attr-8"}) {
+    for (const char* secret :
+         {"pw-user-1", "pw-room-2", "pw-chair-3", "tok-4", "chk-5", "inv-6", "tok-nested-7", "tok-attr-8"}) {
         EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
     }
     // The names and the other fields stay.
@@ -108,8 +106,8 @@ TEST(PrintXml, LoggedCommandShowsNoSecretValue) {
     const std::string text = log.Text();
     EXPECT_EQ(0u, text.find("PrintXml:<cmd")) << text;
     EXPECT_NE(std::string::npos, text.find("</cmd>.\n")) << text;
-    for (const char* secret : {"pw-user-1", "pw-room-2", "pw-chair-3", "tok-4", "chk-5", "inv-6", "tok-nested-7",
-                               "tok-attr-8"}) {
+    for (const char* secret :
+         {"pw-user-1", "pw-room-2", "pw-chair-3", "tok-4", "chk-5", "inv-6", "tok-nested-7", "tok-attr-8"}) {
         EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
     }
     EXPECT_NE(std::string::npos, text.find("<RoomPassword")) << text;

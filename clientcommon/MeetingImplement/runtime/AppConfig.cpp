@@ -35,11 +35,13 @@ const DocumentKey kDocumentKeys[] = {
     {"GroupName", [](ClientConfig& c, const char* t) { c.group_name = t; }},
     {"ProductName", [](ClientConfig& c, const char* t) { c.product_name = t; }},
     {"Version", [](ClientConfig& c, const char* t) { c.client_version = t; }},
-    {"ProductSeries", [](ClientConfig& c, const char* t) { c.product_series = static_cast<ProductSeries>(DecimalValue(t)); }},
+    {"ProductSeries",
+     [](ClientConfig& c, const char* t) { c.product_series = static_cast<ProductSeries>(DecimalValue(t)); }},
     {"ProductID", [](ClientConfig& c, const char* t) { c.product_id = t; }},
     {"ClientType", [](ClientConfig& c, const char* t) { c.client_type = static_cast<ClientType>(DecimalValue(t)); }},
     {"TerminalType", [](ClientConfig& c, const char* t) { c.terminal = static_cast<TerminalType>(DecimalValue(t)); }},
-    {"ClientMode", [](ClientConfig& c, const char* t) { c.capability.client_mode = static_cast<ClientMode>(DecimalValue(t)); }},
+    {"ClientMode",
+     [](ClientConfig& c, const char* t) { c.capability.client_mode = static_cast<ClientMode>(DecimalValue(t)); }},
     {"DownloadBitrate", [](ClientConfig& c, const char* t) { c.capability.download_bitrate = DecimalValue(t); }},
     {"EntranceSrvAppID", [](ClientConfig& c, const char* t) { c.entrance_srv_app_id = DecimalValue(t); }},
     {"FrontSrvAppID", [](ClientConfig& c, const char* t) { c.front_srv_app_id = DecimalValue(t); }},
@@ -50,15 +52,34 @@ const DocumentKey kDocumentKeys[] = {
     {"OverlayNameOnRemoteVideo", [](ClientConfig& c, const char* t) { c.is_overlay_name_on_remote = DecimalValue(t); }},
     {"ShowUserListTree", [](ClientConfig& c, const char* t) { c.is_show_user_tree = DecimalValue(t); }},
     {"InitWndMode", [](ClientConfig& c, const char* t) { c.init_wnd_mode = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"InitWndVideoRelayID", [](ClientConfig& c, const char* t) { c.init_wnd_video_relay = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"MaxVideoSplitCount", [](ClientConfig& c, const char* t) { c.max_video_split_count = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"MaxVideoWidth", [](ClientConfig& c, const char* t) { c.default_room_config.video_width = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"MaxVideoHeight", [](ClientConfig& c, const char* t) { c.default_room_config.video_height = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"MaxFrameRate", [](ClientConfig& c, const char* t) { c.default_room_config.video_framerate = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"MaxVideoBitrate", [](ClientConfig& c, const char* t) { c.default_room_config.video_bitrate = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"MaxMediaBitrate", [](ClientConfig& c, const char* t) { c.default_room_config.media_bitrate = static_cast<RV_UINT32>(DecimalValue(t)); }},
-    {"SupportDualMode", [](ClientConfig& c, const char* t) { c.default_room_config.enable_multi_display = SwitchValue(t); }},
-    {"SupportMultiVideoChannel", [](ClientConfig& c, const char* t) { c.default_room_config.enable_multi_video = SwitchValue(t); }},
+    {"InitWndVideoRelayID",
+     [](ClientConfig& c, const char* t) { c.init_wnd_video_relay = static_cast<RV_UINT32>(DecimalValue(t)); }},
+    {"MaxVideoSplitCount",
+     [](ClientConfig& c, const char* t) { c.max_video_split_count = static_cast<RV_UINT32>(DecimalValue(t)); }},
+    {"MaxVideoWidth",
+     [](ClientConfig& c, const char* t) {
+         c.default_room_config.video_width = static_cast<RV_UINT32>(DecimalValue(t));
+     }},
+    {"MaxVideoHeight",
+     [](ClientConfig& c, const char* t) {
+         c.default_room_config.video_height = static_cast<RV_UINT32>(DecimalValue(t));
+     }},
+    {"MaxFrameRate",
+     [](ClientConfig& c, const char* t) {
+         c.default_room_config.video_framerate = static_cast<RV_UINT32>(DecimalValue(t));
+     }},
+    {"MaxVideoBitrate",
+     [](ClientConfig& c, const char* t) {
+         c.default_room_config.video_bitrate = static_cast<RV_UINT32>(DecimalValue(t));
+     }},
+    {"MaxMediaBitrate",
+     [](ClientConfig& c, const char* t) {
+         c.default_room_config.media_bitrate = static_cast<RV_UINT32>(DecimalValue(t));
+     }},
+    {"SupportDualMode",
+     [](ClientConfig& c, const char* t) { c.default_room_config.enable_multi_display = SwitchValue(t); }},
+    {"SupportMultiVideoChannel",
+     [](ClientConfig& c, const char* t) { c.default_room_config.enable_multi_video = SwitchValue(t); }},
     {"EnableAudio", [](ClientConfig& c, const char* t) { c.default_room_config.enable_audio = SwitchValue(t); }},
     {"EnableVideo", [](ClientConfig& c, const char* t) { c.default_room_config.enable_video = SwitchValue(t); }},
     {"EnableWB", [](ClientConfig& c, const char* t) { c.default_room_config.enable_wb = SwitchValue(t); }},
@@ -68,7 +89,8 @@ const DocumentKey kDocumentKeys[] = {
     {"EnableChat", [](ClientConfig& c, const char* t) { c.default_room_config.enable_chat = SwitchValue(t); }},
     {"EnableFile", [](ClientConfig& c, const char* t) { c.default_room_config.enable_file = SwitchValue(t); }},
     {"EnableVote", [](ClientConfig& c, const char* t) { c.default_room_config.enable_vote = SwitchValue(t); }},
-    {"ClientEdition", [](ClientConfig& c, const char* t) { c.client_edition = static_cast<ClientEdition>(DecimalValue(t)); }},
+    {"ClientEdition",
+     [](ClientConfig& c, const char* t) { c.client_edition = static_cast<ClientEdition>(DecimalValue(t)); }},
     {"AdConfig", [](ClientConfig& c, const char* t) { c.ad_config_link = t; }},
 };
 
@@ -162,8 +184,8 @@ bool AppConfig::LoadConfig(const RV_STRING& client_config) {
     TiXmlDocument doc;
     doc.Parse(client_config.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
-        CVC_LOG_A("AppConfig::LoadConfig parse error %d at row %d: %s.\n", doc.ErrorId(),
-                              doc.ErrorRow(), doc.ErrorDesc());
+        CVC_LOG_A("AppConfig::LoadConfig parse error %d at row %d: %s.\n", doc.ErrorId(), doc.ErrorRow(),
+                  doc.ErrorDesc());
         return false;
     }
     TiXmlElement* root = doc.FirstChildElement("root");
@@ -207,8 +229,7 @@ void AppConfig::ReadServerList(TiXmlElement* root, ClientConfig* config) {
 void AppConfig::ReadCustomParams(TiXmlElement* root) {
     TiXmlElement* params = root->FirstChildElement("AppCustomParam");
     if (!params) return;
-    for (TiXmlElement* param = params->FirstChildElement("Param"); param;
-         param = param->NextSiblingElement("Param")) {
+    for (TiXmlElement* param = params->FirstChildElement("Param"); param; param = param->NextSiblingElement("Param")) {
         const char* name = param->Attribute("Name");
         const char* value = param->Attribute("Value");
         if (!name || !value || name[0] == '\0') continue;
@@ -378,9 +399,7 @@ const PTZCameraParam* AppConfig::ReadDefaultCameraParam() {
 
 const PTZCameraParam* AppConfig::ReadPTZCameraParam(BYTE k) { return Find(&m_mutex, m_PTZCameraParam, k); }
 
-bool AppConfig::ReadPTZCameraParam(BYTE k, PTZCameraParam** pp) {
-    return CopyEntry(&m_mutex, m_PTZCameraParam, k, pp);
-}
+bool AppConfig::ReadPTZCameraParam(BYTE k, PTZCameraParam** pp) { return CopyEntry(&m_mutex, m_PTZCameraParam, k, pp); }
 
 void AppConfig::WritePTZCameraParam(BYTE k, const PTZCameraParam& p) {
     WBASELIB::WAutoLock guard(&m_mutex);

@@ -2,14 +2,14 @@
 
 #include <rapidjson/document.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "frameworksdk/CVCLogUtil.h"
 #include "IComponentFactory.h"
 #include "MeetingCore/IAppConfig.h"
+#include "frameworksdk/CVCLogUtil.h"
 
 namespace meetingcore {
 
@@ -170,8 +170,7 @@ BOOL ConfigChannel::GetPropertyValue(const RV_CHAR* name, RV_CHAR* value, RV_UIN
     auto it = m_property_value.find(name);
     if (it == m_property_value.end()) return FALSE;
     const std::string& text = it->second;
-    CVC_LOG_A("ConfigChannel::GetPropertyValue k:%s, v:%s, len:%d.\n", name, text.c_str(),
-                          static_cast<int>(*size));
+    CVC_LOG_A("ConfigChannel::GetPropertyValue k:%s, v:%s, len:%d.\n", name, text.c_str(), static_cast<int>(*size));
     // The terminator goes along only when the value is shorter than the buffer.
     const size_t copy = std::min<size_t>(*size, text.size() + 1);
     std::memcpy(value, text.c_str(), copy);
@@ -201,7 +200,7 @@ void ConfigChannel::LoadLocalFeature(const char* text, RV_INT32 size) {
             std::vector<ConditionData> data;
             if (!CollectConditions(conditions->value, &data)) {
                 CVC_LOG_A("AppComponent::LoadLocalFeature %s: a condition is not a text, rule skipped.\n",
-                                      code.c_str());
+                          code.c_str());
                 continue;
             }
             std::vector<Condition> list;

@@ -66,9 +66,15 @@ bool MeetingConfig::ReadRoomConfig(RoomConfig** pp) { return CopyOut(&m_mutex, m
 void MeetingConfig::WriteRoomConfig(const RoomConfig& p) { Write(&m_mutex, &m_RoomConfig, p); }
 void MeetingConfig::ReleaseRoomConfig(RoomConfig* p, bool multi) { Release(p, multi); }
 
-const RoomDefaultAVConfig* MeetingConfig::ReadRoomDefaultAVConfig() { return Pointer(&m_mutex, &m_RoomDefaultAVConfig); }
-bool MeetingConfig::ReadRoomDefaultAVConfig(RoomDefaultAVConfig** pp) { return CopyOut(&m_mutex, m_RoomDefaultAVConfig, pp); }
-void MeetingConfig::WriteRoomDefaultAVConfig(const RoomDefaultAVConfig& p) { Write(&m_mutex, &m_RoomDefaultAVConfig, p); }
+const RoomDefaultAVConfig* MeetingConfig::ReadRoomDefaultAVConfig() {
+    return Pointer(&m_mutex, &m_RoomDefaultAVConfig);
+}
+bool MeetingConfig::ReadRoomDefaultAVConfig(RoomDefaultAVConfig** pp) {
+    return CopyOut(&m_mutex, m_RoomDefaultAVConfig, pp);
+}
+void MeetingConfig::WriteRoomDefaultAVConfig(const RoomDefaultAVConfig& p) {
+    Write(&m_mutex, &m_RoomDefaultAVConfig, p);
+}
 void MeetingConfig::ReleaseRoomDefaultAVConfig(RoomDefaultAVConfig* p, bool multi) { Release(p, multi); }
 
 const MeetingLayoutInfo* MeetingConfig::ReadMeetingLayoutInfo() { return Pointer(&m_mutex, &m_MeetingLayoutInfo); }
@@ -96,16 +102,30 @@ bool MeetingConfig::ReadPathParam(PathParam** pp) { return CopyOut(&m_mutex, m_P
 void MeetingConfig::WritePathParam(const PathParam& p) { Write(&m_mutex, &m_PathParam, p); }
 void MeetingConfig::ReleasePathParam(PathParam* p, bool multi) { Release(p, multi); }
 
-const LocalAudioConfigParam* MeetingConfig::ReadLocalAudioConfigParam() { return Pointer(&m_mutex, &m_LocalAudioConfigParam); }
-bool MeetingConfig::ReadLocalAudioConfigParam(LocalAudioConfigParam** pp) { return CopyOut(&m_mutex, m_LocalAudioConfigParam, pp); }
-void MeetingConfig::WriteLocalAudioConfigParam(const LocalAudioConfigParam& p) { Write(&m_mutex, &m_LocalAudioConfigParam, p); }
+const LocalAudioConfigParam* MeetingConfig::ReadLocalAudioConfigParam() {
+    return Pointer(&m_mutex, &m_LocalAudioConfigParam);
+}
+bool MeetingConfig::ReadLocalAudioConfigParam(LocalAudioConfigParam** pp) {
+    return CopyOut(&m_mutex, m_LocalAudioConfigParam, pp);
+}
+void MeetingConfig::WriteLocalAudioConfigParam(const LocalAudioConfigParam& p) {
+    Write(&m_mutex, &m_LocalAudioConfigParam, p);
+}
 
-const LocalVideoConfigParam* MeetingConfig::ReadLocalVideoConfigParam() { return Pointer(&m_mutex, &m_LocalVideoConfigParam); }
-bool MeetingConfig::ReadLocalVideoConfigParam(LocalVideoConfigParam** pp) { return CopyOut(&m_mutex, m_LocalVideoConfigParam, pp); }
-void MeetingConfig::WriteLocalVideoConfigParam(const LocalVideoConfigParam& p) { Write(&m_mutex, &m_LocalVideoConfigParam, p); }
+const LocalVideoConfigParam* MeetingConfig::ReadLocalVideoConfigParam() {
+    return Pointer(&m_mutex, &m_LocalVideoConfigParam);
+}
+bool MeetingConfig::ReadLocalVideoConfigParam(LocalVideoConfigParam** pp) {
+    return CopyOut(&m_mutex, m_LocalVideoConfigParam, pp);
+}
+void MeetingConfig::WriteLocalVideoConfigParam(const LocalVideoConfigParam& p) {
+    Write(&m_mutex, &m_LocalVideoConfigParam, p);
+}
 
 const ServerParam* MeetingConfig::ReadServerParam(ServerType k) { return Find(&m_mutex, m_ServerParam, k); }
-bool MeetingConfig::ReadServerParam(ServerType k, ServerParam** pp) { return CopyEntry(&m_mutex, m_ServerParam, k, pp); }
+bool MeetingConfig::ReadServerParam(ServerType k, ServerParam** pp) {
+    return CopyEntry(&m_mutex, m_ServerParam, k, pp);
+}
 void MeetingConfig::WriteServerParam(ServerType k, const ServerParam& p) { WriteEntry(&m_mutex, m_ServerParam, k, p); }
 void MeetingConfig::RemoveServerParam(ServerType k) { RemoveEntry(&m_mutex, m_ServerParam, k); }
 void MeetingConfig::RemoveAllServerParam() { RemoveAll(&m_mutex, m_ServerParam); }
@@ -178,7 +198,9 @@ void MeetingConfig::ResetVideoParam() {
 }
 
 // Default devices: the write passes through.
-const UserDefaultAVDevice* MeetingConfig::ReadUserDefaultAVDevice() { return Pointer(&m_mutex, &m_UserDefaultAVDevice); }
+const UserDefaultAVDevice* MeetingConfig::ReadUserDefaultAVDevice() {
+    return Pointer(&m_mutex, &m_UserDefaultAVDevice);
+}
 bool MeetingConfig::ReadUserDefaultAVDevice(UserDefaultAVDevice** pp) {
     return CopyOut(&m_mutex, m_UserDefaultAVDevice, pp);
 }

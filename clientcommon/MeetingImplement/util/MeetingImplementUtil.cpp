@@ -44,8 +44,7 @@ void MaskSecrets(TiXmlElement* element) {
 
 }  // namespace
 
-RV_INT32 MeetingImplementUtil::FindDiffFromRightInLeft(std::vector<std::string>* left,
-                                                       std::vector<std::string>* right,
+RV_INT32 MeetingImplementUtil::FindDiffFromRightInLeft(std::vector<std::string>* left, std::vector<std::string>* right,
                                                        std::vector<std::string>* out) {
     if (!left || !right || !out) return 0;
     out->clear();

@@ -39,8 +39,7 @@ bool PointerReleaseUtil::ReleaseLater(void* pointer, std::function<void(void*)> 
         return false;
     }
     if (!pointer || !release) {
-        CVC_LOG_A("PointerReleaseUtil::ReleaseLater instance %p, release %d invalid.\n", pointer,
-                              release ? 1 : 0);
+        CVC_LOG_A("PointerReleaseUtil::ReleaseLater instance %p, release %d invalid.\n", pointer, release ? 1 : 0);
         return false;
     }
     auto* record = new (std::nothrow) ReleaseInfo<void>();
@@ -74,8 +73,7 @@ bool PointerReleaseUtil::ReleaseComoponentPointerLater(IUnknown* pointer, std::f
     }
     record->ptr = pointer;
     record->release_func = std::move(release);
-    CVC_LOG_A("PointerReleaseUtil::ReleaseComoponentPointerLater instance %p.\n",
-                          static_cast<void*>(pointer));
+    CVC_LOG_A("PointerReleaseUtil::ReleaseComoponentPointerLater instance %p.\n", static_cast<void*>(pointer));
     if (!PushMessage(MSG_RELEASE_INSTANCE, RELEASE_COMPONENT, reinterpret_cast<RV_UINT>(record))) {
         delete record;
         return false;
@@ -122,8 +120,8 @@ RV_UINT32 PointerReleaseUtil::ThreadProcEx() {
 }
 
 void PointerReleaseUtil::OnReleaseInstance(WPARAM kind, LPARAM record) {
-    CVC_LOG_A("PointerReleaseUtil::OnReleaseInstance start type:%d, data:%p, thread(%lu).\n",
-                          static_cast<int>(kind), reinterpret_cast<void*>(record), ThreadNumber(GetThreadID()));
+    CVC_LOG_A("PointerReleaseUtil::OnReleaseInstance start type:%d, data:%p, thread(%lu).\n", static_cast<int>(kind),
+              reinterpret_cast<void*>(record), ThreadNumber(GetThreadID()));
     if (kind == RELEASE_POINTER) {
         std::unique_ptr<ReleaseInfo<void>> info(reinterpret_cast<ReleaseInfo<void>*>(record));
         if (info && info->ptr) {
@@ -134,7 +132,7 @@ void PointerReleaseUtil::OnReleaseInstance(WPARAM kind, LPARAM record) {
         std::unique_ptr<ReleaseInfo<IUnknown>> info(reinterpret_cast<ReleaseInfo<IUnknown>*>(record));
         if (info && info->ptr) {
             CVC_LOG_A("PointerReleaseUtil::OnReleaseInstance Com Pointer(%p) use func(%d).\n",
-                                  static_cast<void*>(info->ptr), info->release_func ? 1 : 0);
+                      static_cast<void*>(info->ptr), info->release_func ? 1 : 0);
             if (info->release_func) {
                 info->release_func(info->ptr);
             } else {
@@ -142,8 +140,8 @@ void PointerReleaseUtil::OnReleaseInstance(WPARAM kind, LPARAM record) {
             }
         }
     }
-    CVC_LOG_A("PointerReleaseUtil::OnReleaseInstance exit type:%d, data:%p, thread(%lu) .\n",
-                          static_cast<int>(kind), reinterpret_cast<void*>(record), ThreadNumber(GetThreadID()));
+    CVC_LOG_A("PointerReleaseUtil::OnReleaseInstance exit type:%d, data:%p, thread(%lu) .\n", static_cast<int>(kind),
+              reinterpret_cast<void*>(record), ThreadNumber(GetThreadID()));
 }
 
 RV_UINT PointerReleaseUtil::WillWait() {
