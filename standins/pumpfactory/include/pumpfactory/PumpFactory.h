@@ -9,10 +9,12 @@
 
 #include "CommonUtil/IPumpFactory.h"
 #include "CommonUtil/MsgPump.h"
+#include "INonDelegatingUnknown.h"
 
 namespace pumpfactory {
 
-class PumpFactory final : public threadpump::IMsgPumpFactory {
+// Never aggregated: the non-delegating face answers for the factory itself.
+class PumpFactory final : public threadpump::IMsgPumpFactory, public INonDelegatingUnknown {
 public:
     PumpFactory();
     PumpFactory(const PumpFactory&) = delete;
@@ -22,6 +24,10 @@ public:
     ULONG AddRef() override;
     // The last release stops and frees every pump the factory still holds.
     ULONG Release() override;
+
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
+    ULONG NonDelegatingAddRef() override { return AddRef(); }
+    ULONG NonDelegatingRelease() override { return Release(); }
 
     bool ReservedOperation1() override { return false; }
     bool CreateMsgPump(commonutil::PumpAbility ability, commonutil::IMsgPump** pump) override;
