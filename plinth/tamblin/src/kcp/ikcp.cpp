@@ -78,7 +78,6 @@ const IKCPSEG* SegOf(const IQUEUEHEAD* node) { return reinterpret_cast<const IKC
 IINT32 Diff(IUINT32 later, IUINT32 earlier) { return static_cast<IINT32>(later - earlier); }
 IUINT32 MinU(IUINT32 a, IUINT32 b) { return a < b ? a : b; }
 IUINT32 MaxU(IUINT32 a, IUINT32 b) { return a > b ? a : b; }
-IUINT32 Bound(IUINT32 lo, IUINT32 v, IUINT32 hi) { return MinU(MaxU(lo, v), hi); }
 
 char* Put8(char* p, IUINT8 v) {
     *p = static_cast<char>(v);
@@ -173,19 +172,28 @@ void Acknowledged(ikcpcb* kcp, IKCPSEG* seg) {
     --kcp->nsnd_buf;
 }
 
+// The peer echoes our time stamps, but a forged one can claim any round trip:
+// the smoothing runs in 64 bits so no value overflows.
 void UpdateRtt(ikcpcb* kcp, IINT32 rtt) {
-    if (kcp->rx_srtt == 0) {
-        kcp->rx_srtt = rtt;
-        kcp->rx_rttval = rtt / 2;
+    int64_t srtt = kcp->rx_srtt;
+    int64_t rttval = kcp->rx_rttval;
+    if (srtt == 0) {
+        srtt = rtt;
+        rttval = rtt / 2;
     } else {
-        IINT32 delta = rtt - kcp->rx_srtt;
+        int64_t delta = static_cast<int64_t>(rtt) - srtt;
         if (delta < 0) delta = -delta;
-        kcp->rx_rttval = (3 * kcp->rx_rttval + delta) / 4;
-        kcp->rx_srtt = (7 * kcp->rx_srtt + rtt) / 8;
-        if (kcp->rx_srtt < 1) kcp->rx_srtt = 1;
+        rttval = (3 * rttval + delta) / 4;
+        srtt = (7 * srtt + rtt) / 8;
+        if (srtt < 1) srtt = 1;
     }
-    IUINT32 rto = static_cast<IUINT32>(kcp->rx_srtt) + MaxU(kcp->interval, 4 * static_cast<IUINT32>(kcp->rx_rttval));
-    kcp->rx_rto = static_cast<IINT32>(Bound(static_cast<IUINT32>(kcp->rx_minrto), rto, IKCP_RTO_MAX));
+    kcp->rx_srtt = static_cast<IINT32>(srtt);
+    kcp->rx_rttval = static_cast<IINT32>(rttval);
+    const int64_t spread = 4 * rttval > kcp->interval ? 4 * rttval : kcp->interval;
+    int64_t rto = srtt + spread;
+    if (rto < kcp->rx_minrto) rto = kcp->rx_minrto;
+    if (rto > IKCP_RTO_MAX) rto = IKCP_RTO_MAX;
+    kcp->rx_rto = static_cast<IINT32>(rto);
 }
 
 void RefreshSndUna(ikcpcb* kcp) {
