@@ -11,6 +11,7 @@
 
 #include "IComponentFactory.h"
 #include "IConfigCenter.h"
+#include "CustomValueDB.h"
 #include "LogCapture.h"
 #include "runtime/AppConfig.h"
 #include "runtime/ConfigChannel.h"
@@ -255,6 +256,45 @@ TEST_F(FeatureChannel, ReloadLoadsTheDocumentListsAndSkipsStoredListsWithoutData
     EXPECT_TRUE(channel.ReloadFeature(&config, nullptr, false, true));
     EXPECT_EQ(1u, center.Named("LocalSet").size());
     EXPECT_EQ(1u, center.Named("Set").size());
+}
+
+TEST_F(FeatureChannel, StoredListsAreReadWithOneLargerRetry) {
+    meetingcore::AppConfig config;
+    meetingcore::testdb::CustomValueDB db;
+    // A local list too long for the first buffer of 5120 bytes.
+    std::string local = R"({"stored.local":[{"value":"on","conditions":{}}],"pad":")" + std::string(6000, 'p') + "\"}";
+    db.values["App.Local.Feature.Data"] = local;
+    db.values["App.Net.Feature.Data"] = R"([{"code":"stored.net","value":false}])";
+    EXPECT_TRUE(channel.ReloadFeature(&config, &db, true, true));
+
+    ASSERT_EQ(2u, db.offered["App.Local.Feature.Data"].size());
+    EXPECT_EQ(5120u, db.offered["App.Local.Feature.Data"][0]);
+    EXPECT_EQ(25600u, db.offered["App.Local.Feature.Data"][1]);
+    ASSERT_EQ(1u, center.Named("LocalSet").size());
+    EXPECT_EQ("stored.local", center.Named("LocalSet")[0].key);
+    // The net read starts from the size the local read left.
+    ASSERT_EQ(1u, db.offered["App.Net.Feature.Data"].size());
+    EXPECT_EQ(static_cast<RV_UINT32>(local.size()), db.offered["App.Net.Feature.Data"][0]);
+    ASSERT_EQ(1u, center.Named("Set").size());
+    EXPECT_EQ("stored.net", center.Named("Set")[0].key);
+    EXPECT_EQ("false", center.Named("Set")[0].value);
+}
+
+TEST_F(FeatureChannel, StoredListsFollowTheFlagsAndFailuresGiveUp) {
+    meetingcore::AppConfig config;
+    meetingcore::testdb::CustomValueDB db;
+    db.values["App.Net.Feature.Data"] = R"([{"code":"stored.net","value":true}])";
+    EXPECT_TRUE(channel.ReloadFeature(&config, &db, false, true));
+    EXPECT_EQ(0u, db.offered.count("App.Local.Feature.Data"));
+    EXPECT_EQ(1u, center.Named("Set").size());
+
+    center.calls.clear();
+    db.offered.clear();
+    EXPECT_TRUE(channel.ReloadFeature(&config, &db, true, false));
+    // No stored local list: two tries, then nothing.
+    EXPECT_EQ(2u, db.offered["App.Local.Feature.Data"].size());
+    EXPECT_EQ(0u, db.offered.count("App.Net.Feature.Data"));
+    EXPECT_TRUE(center.calls.empty());
 }
 
 TEST_F(FeatureChannel, EmptyDefaultListsLoadAndLogNothing) {
