@@ -1,0 +1,242 @@
+#include "session/CSessionConnector.h"
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "session/SessionServices.h"
+#include "log/TamblinLog.h"
+#include "protocol/SessionProtocol.h"
+#include "security/CSessionSecurityFacroty.h"
+#include "session/SessionTimings.h"
+#include "wbaselib/WTime.h"
+
+using tamblin::TamblinLog;
+
+namespace {
+
+constexpr RV_UINT32 kMsgTcpEvents = 201;
+constexpr RV_UINT32 kMsgUdpEvents = 202;
+constexpr RV_UINT32 kMsgAnswer = 203;
+constexpr RV_UINT32 kWaitMs = 1000;
+
+struct IpText {
+    explicit IpText(RV_UINT32 ip) {
+        in_addr a{};
+        a.s_addr = ip;
+        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
+    }
+    char text[INET_ADDRSTRLEN];
+};
+
+RV_UINT32 MaskOf(SESSIONTYPE type) {
+    switch (type) {
+        case SESSIONTYPE_RELIABLE: return SESSION_ADDR_TCP;
+        case SESSIONTYPE_UNRELIABLE: return SESSION_ADDR_TCP | SESSION_ADDR_UDP | SESSION_ADDR_KCP;
+        case SESSIONTYPE_HALFRELIABLE: return SESSION_ADDR_TCP | SESSION_ADDR_KCP;
+        default: return SESSION_ADDR_TCP | SESSION_ADDR_UDP;
+    }
+}
+
+}  // namespace
+
+CSessionConnector::~CSessionConnector() { Stop(); }
+
+BOOL CSessionConnector::Init(SessionServices* pConfig, IConnectorNotify* pNotify) {
+    if (!pConfig) return FALSE;
+    m_pConfig = pConfig;
+    m_pNotify = pNotify;
+    return TRUE;
+}
+
+BOOL CSessionConnector::Start(const char* szServerAddr, ServerAddrList* pSrvList, SESSIONTYPE Type,
+                              RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT32 udpSock,
+                              BOOL bShareTcpCon) {
+    if (!szServerAddr || !pSrvList || !m_pConfig) return FALSE;
+    Stop();
+    m_strServerAddr = szServerAddr;
+    m_pSrvList = pSrvList;
+    m_SessionType = Type;
+    m_wDstAppID = wDstApplicationID;
+    m_nSessionID = nSessionID;
+    m_exUdpSock = udpSock;
+    m_bShareTcpCon = bShareTcpCon;
+    if (!StartThread()) {
+        TamblinLog("CSessionConnector thread start failed. addr:%s, appid:%d session:%d err:%d\n",
+                   m_strServerAddr.c_str(), m_wDstAppID, m_nSessionID, errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CSessionConnector::Stop() {
+    if (!IsStarted()) return;
+    StopThread();
+}
+
+RV_UINT32 CSessionConnector::ThreadProcEx() {
+    m_pSrvList->clear();
+    const RV_UINT32 mask = MaskOf(m_SessionType);
+    const BOOL parsed = m_pConfig->sortServers ? m_pConfig->sortServers(m_strServerAddr.c_str(), mask, *m_pSrvList)
+                                               : ParseAddressLinkInOrder(m_strServerAddr.c_str(), mask, *m_pSrvList);
+    if (!parsed || m_pSrvList->empty()) {
+        if (m_pNotify) m_pNotify->OnSessionConnectFailed();
+        return 0;
+    }
+    const ServerAddrList servers = *m_pSrvList;
+    for (const ServerAddrItem& item : servers) {
+        if (ConnnectServerItem(item)) return 0;
+        if (IsStopRequested()) break;
+    }
+    if (!IsStopRequested() && m_pNotify) m_pNotify->OnSessionConnectFailed();
+    return 0;
+}
+
+BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
+    IWNetwork* net = m_pConfig->m_pNetwork;
+    CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
+    IWBuffer* request = writer.MakeSessionReq(m_wDstAppID, m_nSessionID, m_SessionType);
+    if (!request) return FALSE;
+
+    RV_UINT32 sock = 0;
+    if (item.addr.wAddrType == SESSION_ADDR_TCP && net) {
+        WBASE_NOTIFY notify{};
+        GetThreadMsgNotify(notify, kMsgTcpEvents);
+        sock = net->TcpConnect(item.addr.dwIP, item.addr.wPort, 0, &notify, 0);
+        if (sock != 0) net->TcpSetUserData(sock, m_nSessionID);
+    }
+    if (sock == 0) {
+        // UDP and KCP servers are not reached from here: their sockets come
+        // with the UDP path of the component.
+        TamblinLog("Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n",
+                   item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort, errno);
+        request->Release();
+        return FALSE;
+    }
+
+    ConnectResultInfo info;
+    const RV_UINT32 start = WBASELIB::GetTickCount();
+    const RV_UINT32 limit = tamblin::GetSessionTimings().dwConnectAttempt;
+    BOOL stoppedInWait = FALSE;
+    for (;;) {
+        if (IsStopRequested()) break;
+        Thread_MSG msg{};
+        const RV_UINT32 r = WaitForThreadMsg(kWaitMs, &msg);
+        if (r == WBASELIB::WAIT_THREAD_EXIT) {
+            stoppedInWait = TRUE;
+            break;
+        }
+        if (r == WBASELIB::WAIT_THREAD_MSG) {
+            BOOL more = TRUE;
+            while (more) {
+                if (msg.message == kMsgTcpEvents && static_cast<RV_UINT32>(msg.lParam) == sock) {
+                    // Once decided, the socket's further events stay with it
+                    // for the session's working thread.
+                    while (!info.bSessionCreated && !info.bSockClosed) {
+                        WNET_EVENT* ev = net->TcpGetEvent(sock, 0);
+                        if (!ev) break;
+                        if (ev->nEventType == WNET_TCP_CONNECTED) {
+                            info.bAbleConnected = TRUE;
+                            writer.WriteData(request, sock, TRUE, item.addr.dwIP, item.addr.wPort);
+                            TamblinLog(
+                                "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = "
+                                "%d,sock = %d,server ip = %s,server port = %d\n",
+                                m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock),
+                                IpText(item.addr.dwIP).text, item.addr.wPort);
+                        } else {
+                            ProcessEvent(sock, ev, info);
+                        }
+                        net->TcpFreeEvent(sock, ev);
+                    }
+                } else if (msg.message == kMsgAnswer && msg.wParam) {
+                    // An answer handed over from a UDP socket: not ours on TCP.
+                    net->UdpFreeEvent(static_cast<RV_UINT32>(msg.lParam), reinterpret_cast<WNET_EVENT*>(msg.wParam));
+                } else if (msg.message == kMsgUdpEvents || msg.message == WBASELIB::WTHREAD_MSG_STOP) {
+                    // Not this attempt's socket kind; a stop is seen at the loop's top.
+                }
+                more = PeekMessage(&msg, nullptr, 0, 0, 1);
+            }
+        }
+        if (info.bSessionCreated || info.bSockClosed) break;
+        if (WBASELIB::GetTickCount() - start >= limit) break;
+    }
+    request->Release();
+    if (!stoppedInWait && m_pConfig->updateAbleConnected) m_pConfig->updateAbleConnected(item, info.bAbleConnected);
+
+    if (info.bSessionCreated && !IsStopRequested()) {
+        TamblinLog(
+            "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server port = "
+            "%d\n",
+            m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), item.addr.wPort);
+        const std::vector<BYTE> surplus(info.received.begin() + tamblin::kAckSize, info.received.end());
+        if (m_pNotify) {
+            m_pNotify->OnSessionConnectSucceed(item, info.pSecurity, info.bProtocolVersion, info.bSecurityType,
+                                               info.nDstSessionID, sock, info.dwLocalIP, info.wLocalPort,
+                                               surplus.data(), static_cast<RV_UINT32>(surplus.size()));
+        }
+        return TRUE;
+    }
+    TamblinLog(
+        "Failed to connect server item,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server ip = "
+        "%s,server port = %d\n",
+        m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), IpText(item.addr.dwIP).text,
+        item.addr.wPort);
+    net->TcpClose(sock);
+    if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);
+    return FALSE;
+}
+
+void CSessionConnector::ProcessEvent(RV_UINT32 /*sock*/, WNET_EVENT* pEvent, ConnectResultInfo& info) {
+    switch (pEvent->nEventType) {
+        case WNET_TCP_CONNECT_FAILED:
+        case WNET_TCP_CLOSED:
+        case WNET_UDP_CLOSED:
+            info.bSockClosed = TRUE;
+            return;
+        case WNET_TCP_DATA:
+            break;
+        default:
+            return;
+    }
+    if (!pEvent->pData || pEvent->nDataLen <= 0) return;
+    // A stream may cut the answer anywhere; collect until it is whole.
+    info.received.insert(info.received.end(), pEvent->pData, pEvent->pData + pEvent->nDataLen);
+    info.dwRemoteIP = pEvent->dwDestIP;
+    info.wRemotePort = pEvent->wDestPort;
+    info.dwLocalIP = pEvent->dwLocalIP;
+    info.wLocalPort = pEvent->wLocalPort;
+    if (info.received.size() >= tamblin::kAckSize) ProcessAnswer(info);
+}
+
+void CSessionConnector::ProcessAnswer(ConnectResultInfo& info) {
+    info.bAbleConnected = TRUE;
+    const BYTE* p = info.received.data();
+    const RV_UINT16 size = tamblin::ReadU16(p + tamblin::kOffSize);
+    const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
+    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> 4;
+    if (size != tamblin::kAckSize || type != tamblin::SESSION_PACKET_ACK || dst != m_nSessionID) {
+        // Whatever this server speaks, it is not our answer.
+        TamblinLog("Invalid session answer,sessionid = %d,size = %d,type = %d,dst sessionid = %d.\n", m_nSessionID,
+                   size, type, dst);
+        info.bSockClosed = TRUE;
+        return;
+    }
+    const RV_UINT8 flags = p[tamblin::kOffAckFlags];
+    const RV_UINT8 ack = flags & 0x0F;
+    const RV_UINT8 security = flags >> 4;
+    if (ack != tamblin::kAckAccepted) {
+        info.bSockClosed = TRUE;
+        return;
+    }
+    ISessionSecurity* object = CSessionSecurityFacroty::CreateSecurity(security);
+    if (!object) {
+        info.bSockClosed = TRUE;
+        return;
+    }
+    info.bSessionCreated = TRUE;
+    info.pSecurity = object;
+    info.bSecurityType = security;
+    info.nDstSessionID = tamblin::ReadU16(p + tamblin::kOffAckSrcSession);
+    info.bProtocolVersion = p[tamblin::kOffTypeVersion] & tamblin::kVersionMask;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The component's sessions: the id space, the pool of CWSession objects, the
+// map from id to live session, each session's event queue, the free list of
+// closed sessions, the routing of TCP events to sessions, and the accepting
+// of session requests. The transport component holds one and forwards its
+// session API, its working threads' TCP events, its manager thread's timer
+// messages and ticks here.
+//
+// Locks, in this order: m_SessionLock (read-write), then a session's own
+// locks, then a queue's lock. m_QueueLock, then a queue's lock.
+// m_SessionLock and m_QueueLock are never held together. m_FreeSessionLock
+// is taken alone or inside the write lock of m_SessionLock; the id and pool
+// locks are innermost.
+#include <functional>
+#include <list>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "IWNetwork.h"
+#include "event/SessionEventQueue.h"
+#include "tamblin/SessionDefine.h"
+#include "wbaselib/WElementAllocator.h"
+#include "wbaselib/WLock.h"
+#include "wbaselib/wbasemsg.h"
+
+struct SessionServices;
+class CWSession;
+
+class CSessionManager {
+public:
+    // VerifySessionReq of the application registry: TRUE when an application
+    // with that id is registered and the request offers its security type,
+    // which it returns with the application's notify target.
+    typedef std::function<BOOL(RV_UINT16 wAppID, RV_UINT8 bCount, RV_UINT8* pTypes, RV_UINT8& bSecurityType,
+                               WBASE_NOTIFY& notify)>
+        VerifyFn;
+    // The raw applications' turn at a TCP event no session wants; FALSE
+    // when none takes it (the socket is then closed).
+    typedef std::function<BOOL(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent)> RawTcpFn;
+
+    struct Targets {
+        WBASE_NOTIFY tcp{};    // TCP working thread, message 201
+        WBASE_NOTIFY udp{};    // UDP working thread, message 202
+        WBASE_NOTIFY timer{};  // manager thread, message 210
+    };
+
+    CSessionManager();
+    ~CSessionManager();
+    CSessionManager(const CSessionManager&) = delete;
+    CSessionManager& operator=(const CSessionManager&) = delete;
+
+    // Both borrowed until Stop; the configuration must have been started.
+    void Start(SessionServices* pConfig, const Targets& targets, VerifyFn verify, RawTcpFn rawTcp);
+    // Closes every session, discards every queued event, frees the free
+    // list, resets the id space and empties the pools.
+    void Stop();
+
+    // --- the session API --------------------------------------------------------
+    RV_UINT16 CreateSession3(const char* szServerAddrLink, SESSIONTYPE Type, RV_UINT16 wDstApplicationID,
+                             const WBASE_NOTIFY* pNotify, RV_UINT32 udpSock, BOOL bShareTCP);
+    HRESULT Send(RV_UINT16 id, const BYTE* pbData, RV_UINT32 dwDataLen);
+    HRESULT GetSessionInfo(RV_UINT16 id, SESSIONINFO* pInfo);
+    HRESULT SetSessionNotify(RV_UINT16 id, const WBASE_NOTIFY* pNotify);
+    HRESULT SetUserData(RV_UINT16 id, RV_UINT u1, RV_UINT u2);
+    HRESULT SetSessionTimeout(RV_UINT16 id, RV_UINT32 dwTimeout);
+    HRESULT SetSessionParam(RV_UINT16 id, RV_INT32 type, const char* value, RV_INT32 size);
+    HRESULT GetSessionParam(RV_UINT16 id, RV_INT32 type, char* value, RV_INT32* size);
+    HRESULT CloseSession(RV_UINT16 id);
+    SESSION_EVENT* GetEvent(RV_UINT16 id);
+    HRESULT FreeEvent(RV_UINT16 id, SESSION_EVENT* pEvent);
+
+    // --- manager thread ------------------------------------------------------------
+    void OnSessionTimer(RV_UINT16 id, RV_UINT32 dwTimerID);
+    // Frees the closed sessions that are due and moves lingering sessions
+    // that ended to the free list.
+    void OnManagerTick();
+    // Frees every session on the free list, due or not (the loop's end).
+    void FreeSessionList();
+
+    // --- working threads -------------------------------------------------------------
+    BOOL OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+    // A UDP socket closed: the session that used it learns of it.
+    void OnUdpSockClosed(RV_UINT32 sock, RV_UINT dwUserData);
+    void OnClientUdpListenSockClosed(RV_UINT32 sock);
+
+    RV_UINT32 GetSessionCount();
+
+private:
+    RV_UINT16 AllocSessionID();
+    void FreeSessionID(RV_UINT16 id);
+    CWSession* AllocSession();
+    void FreeSession(CWSession* pSession);
+    tamblin::SessionEventQueue* AllocQueue(CWSession* pSession);
+    void FreeSessionQueue(tamblin::SessionEventQueue* pQueue);
+    void PutOnFreeList(CWSession* pSession);
+    BOOL ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
+    void RejectUnknownRereq(RV_UINT32 sock, WNET_EVENT* pEvent);
+    void CloseSessionOtherSocket(RV_UINT32 sock, BOOL bTcp);
+    void RawOrClose(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+    CWSession* Find(RV_UINT16 id);
+
+    SessionServices* m_pConfig = nullptr;
+    Targets m_targets;
+    VerifyFn m_verify;
+    RawTcpFn m_rawTcp;
+
+    std::unordered_map<RV_UINT16, CWSession*> m_mapSession;
+    WBASELIB::WRWLock m_SessionLock;
+    std::list<CWSession*> m_lsFreeSession;
+    WBASELIB::WLock m_FreeSessionLock;
+    std::set<RV_UINT16> m_setLingering;  // closed by the user, still sending; under m_FreeSessionLock
+    std::unique_ptr<WBASELIB::WElementAllocator<CWSession>> m_SessionAllocator;
+
+    WBASELIB::WLock m_SessionIDLock;
+    std::unique_ptr<BYTE[]> m_pbSessionIDFlag;  // 65,535 flags, 1 = in use
+    RV_UINT32 m_dwSessionIDIndex = 0;
+
+    // Queues live in the pool as stopped rings of 1,001 slots.
+    struct QueueSlot {
+        QueueSlot() : queue(tamblin::kSessionEventQueueSize) { queue.SetStop(TRUE); }
+        tamblin::SessionEventQueue queue;
+    };
+    std::unique_ptr<WBASELIB::WElementAllocator<QueueSlot>> m_QueueAllocator;
+    std::unordered_map<RV_UINT16, tamblin::SessionEventQueue*> m_mapQueue;
+    WBASELIB::WLock m_QueueLock;
+};
