@@ -8,6 +8,7 @@
 #include "StandinNetwork.h"
 #include "protocol/CMsgWriter.h"
 #include "session/SessionServices.h"
+#include "session/SessionTimings.h"
 #include "session/CSessionManager.h"
 #include "timer/TimerManager.h"
 #include "wbaselib/WThread.h"
@@ -17,6 +18,7 @@ namespace sessiontest {
 class LocalEndpoint : public IEndpoint {
 public:
     LocalEndpoint() : m_net(CreateStandinNetwork()), m_tcp(this), m_manager(this) {
+        tamblin::LoadSessionTimings();
         m_writer.Init(m_net, &m_allocator);
         m_config.m_pNetwork = m_net;
         m_config.m_pMemoryAllocator = &m_allocator;

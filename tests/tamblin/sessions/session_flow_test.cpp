@@ -1,0 +1,112 @@
+// A slow reader: the sender is held back with E_PENDING and woken with
+// SESSION_EVENT_WRITABLE; reading pauses and resumes; closing while data is
+// still unsent lingers until the peer has it; nothing is lost on the way.
+#include <gtest/gtest.h>
+
+#include "LocalEndpoint.h"
+
+using namespace sessiontest;
+
+namespace {
+
+constexpr RV_UINT16 kApp = 20;
+
+struct Pair {
+    Pair() : serverEvents(&server), clientEvents(&client) {
+        port = server.Listen();
+        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
+    }
+    bool Open(RV_UINT16& c, RV_UINT16& s) {
+        c = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
+        if (!c || !clientEvents.WaitForEvent(c, SESSION_EVENT_CREATED)) return false;
+        s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
+        return s != 0;
+    }
+    LocalEndpoint server;
+    LocalEndpoint client;
+    Collector serverEvents;
+    Collector clientEvents;
+    RV_UINT16 port = 0;
+};
+
+// Sends numbered messages until the session says E_PENDING; returns how many went.
+size_t SendUntilPending(Pair& p, RV_UINT16 c, size_t size, size_t limit) {
+    for (size_t i = 0; i < limit; ++i) {
+        const auto m = Pattern(size, static_cast<unsigned>(i));
+        const HRESULT hr = p.client.Send(c, m.data(), static_cast<RV_UINT32>(m.size()));
+        if (hr == E_PENDING) return i;
+        if (hr != S_OK) return limit + 1;
+    }
+    return limit;
+}
+
+bool AllArrivedInOrder(Collector& col, RV_UINT16 id, size_t count, size_t size) {
+    if (!col.WaitFor(id, [&](const std::vector<Received>& v) {
+            return static_cast<size_t>(std::count_if(v.begin(), v.end(), [](const Received& r) {
+                       return r.type == SESSION_EVENT_DATA;
+                   })) >= count;
+        }, 30000)) {
+        return false;
+    }
+    const auto got = col.Data(id);
+    if (got.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (got[i] != Pattern(size, static_cast<unsigned>(i))) return false;
+    }
+    return true;
+}
+
+TEST(SessionFlow, SlowReaderHoldsTheSenderBackThenWakesItWithoutLoss) {
+    Pair p;
+    RV_UINT16 c = 0, s = 0;
+    ASSERT_TRUE(p.Open(c, s));
+    p.serverEvents.SetPaused(true);
+    const size_t sent = SendUntilPending(p, c, 1400, 200000);
+    ASSERT_LT(sent, 200000u) << "the sender was never held back";
+    EXPECT_EQ(p.clientEvents.Count(c, SESSION_EVENT_WRITABLE), 0u);
+    p.serverEvents.SetPaused(false);
+    ASSERT_TRUE(p.clientEvents.WaitForEvent(c, SESSION_EVENT_WRITABLE, 30000));
+    // After the wake-up the sender goes on where it stopped.
+    size_t total = sent;
+    for (size_t i = 0; i < 100; ++i, ++total) {
+        ASSERT_TRUE(SendAll(p.client, c, Pattern(1400, static_cast<unsigned>(total))));
+    }
+    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, total, 1400));
+}
+
+TEST(SessionFlow, QueuedEventsStayBoundedWhileTheReaderIsPausedAndAllArrive) {
+    Pair p;
+    RV_UINT16 c = 0, s = 0;
+    ASSERT_TRUE(p.Open(c, s));
+    // Many small messages in few reads: more than the queue holds arrive
+    // before the pause takes hold; none of them may be dropped.
+    p.serverEvents.SetPaused(true);
+    const size_t count = 5000;
+    for (size_t i = 0; i < count; ++i) ASSERT_TRUE(SendAll(p.client, c, Pattern(8, static_cast<unsigned>(i))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Drain a few at a time: reading resumes below 200 and everything follows.
+    p.serverEvents.DrainOnly(s, 700);
+    ASSERT_TRUE(p.serverEvents.WaitFor(s, [](const std::vector<Received>& v) { return v.size() >= 701; }));
+    p.serverEvents.SetPaused(false);
+    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, count, 8));
+}
+
+TEST(SessionFlow, ClosingWithUnsentDataLingersUntilThePeerHasIt) {
+    Pair p;
+    RV_UINT16 c = 0, s = 0;
+    ASSERT_TRUE(p.Open(c, s));
+    p.serverEvents.SetPaused(true);
+    const size_t sent = SendUntilPending(p, c, 1400, 200000);
+    ASSERT_LT(sent, 200000u);
+    ASSERT_EQ(p.client.CloseSession(c), S_OK);
+    // Closed for the user at once...
+    SESSIONINFO info{};
+    EXPECT_EQ(p.client.GetSessionInfo(c, &info), E_FAIL);
+    EXPECT_EQ(p.client.GetEvent(c), nullptr);
+    // ...but what was accepted still reaches the peer, then the bye.
+    p.serverEvents.SetPaused(false);
+    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, sent, 1400));
+    EXPECT_TRUE(p.serverEvents.WaitForEvent(s, SESSION_EVENT_CLOSED, 30000));
+}
+
+}  // namespace
