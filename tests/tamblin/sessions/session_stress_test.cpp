@@ -1,0 +1,114 @@
+// Sixteen sessions, ten thousand messages of random sizes each way on each,
+// every byte checked in order on arrival.
+#include <gtest/gtest.h>
+
+#include "LocalEndpoint.h"
+
+using namespace sessiontest;
+
+namespace {
+
+constexpr RV_UINT16 kApp = 20;
+constexpr int kSessions = 16;
+constexpr unsigned kMessages = 10000;
+
+// Message i of a stream: its size and bytes follow from (stream, i).
+std::vector<BYTE> Message(unsigned stream, unsigned i) {
+    std::mt19937 rng(stream * 1000003u + i);
+    const size_t size = rng() % 3 == 0 ? rng() % 8000 : rng() % 600;
+    std::vector<BYTE> m(size);
+    for (auto& b : m) b = static_cast<BYTE>(rng());
+    return m;
+}
+
+// Checks each arriving message against the next expected one of its stream.
+class Checker {
+public:
+    void Expect(RV_UINT16 id, unsigned stream) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_stream[id] = stream;
+    }
+    void OnEvent(RV_UINT16 id, const SESSION_EVENT& ev) {
+        if (ev.nEventType != SESSION_EVENT_DATA) return;
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_stream.find(id);
+        if (it == m_stream.end()) {
+            ++m_bad;
+            return;
+        }
+        const auto want = Message(it->second, m_next[id]++);
+        if (want.size() != ev.dwDataLen || (ev.dwDataLen && std::memcmp(want.data(), ev.pbData, ev.dwDataLen) != 0)) {
+            ++m_bad;
+        }
+    }
+    unsigned Next(RV_UINT16 id) {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_next[id];
+    }
+    int Bad() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_bad;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<RV_UINT16, unsigned> m_stream;
+    std::map<RV_UINT16, unsigned> m_next;
+    int m_bad = 0;
+};
+
+TEST(SessionStress, SixteenSessionsCarryTenThousandMessagesEachWayIntact) {
+    LocalEndpoint server;
+    LocalEndpoint client;
+    Collector serverEvents(&server);
+    Collector clientEvents(&client);
+    serverEvents.SetKeepData(false);
+    clientEvents.SetKeepData(false);
+    Checker atServer;
+    Checker atClient;
+    serverEvents.OnEvent([&](RV_UINT16 id, const SESSION_EVENT& ev) { atServer.OnEvent(id, ev); });
+    clientEvents.OnEvent([&](RV_UINT16 id, const SESSION_EVENT& ev) { atClient.OnEvent(id, ev); });
+    const RV_UINT16 port = server.Listen();
+    server.RegisterApplication(kApp, serverEvents.Notify(), 0);
+
+    std::vector<RV_UINT16> c(kSessions), s(kSessions);
+    for (int i = 0; i < kSessions; ++i) {
+        c[i] = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
+        ASSERT_NE(c[i], 0);
+        ASSERT_TRUE(clientEvents.WaitForEvent(c[i], SESSION_EVENT_CREATED));
+        s[i] = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
+        ASSERT_NE(s[i], 0);
+        // Streams 2i (client to server) and 2i+1 (server to client).
+        atServer.Expect(s[i], 2 * i);
+        atClient.Expect(c[i], 2 * i + 1);
+    }
+    std::vector<std::thread> senders;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < kSessions; ++i) {
+        senders.emplace_back([&, i] {
+            for (unsigned k = 0; k < kMessages; ++k) {
+                if (!SendAll(client, c[i], Message(2 * i, k), 60000)) ++failures;
+            }
+        });
+        senders.emplace_back([&, i] {
+            for (unsigned k = 0; k < kMessages; ++k) {
+                if (!SendAll(server, s[i], Message(2 * i + 1, k), 60000)) ++failures;
+            }
+        });
+    }
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int i = 0; i < kSessions; ++i) {
+        while ((atServer.Next(s[i]) < kMessages || atClient.Next(c[i]) < kMessages) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(atServer.Next(s[i]), kMessages) << "session " << i;
+        EXPECT_EQ(atClient.Next(c[i]), kMessages) << "session " << i;
+    }
+    EXPECT_EQ(atServer.Bad(), 0);
+    EXPECT_EQ(atClient.Bad(), 0);
+}
+
+}  // namespace
