@@ -1,0 +1,41 @@
+#pragma once
+// Aggregatable reference counting for a component object. The IUnknown
+// faces of a component forward to m_pUnknown: the outer object when the
+// component is aggregated, else this object's own non-delegating face.
+#include <atomic>
+
+#include "INonDelegatingUnknown.h"
+#include "component/CFrameBaseObject.h"
+#include "wbaselib/WLock.h"
+
+struct IComponentFactory;
+
+class CFrameUnknown : public INonDelegatingUnknown, public CFrameBaseObject {
+public:
+    // pUnk: the outer object, or null for a stand-alone object. The factory
+    // is borrowed: the framework outlives its components.
+    CFrameUnknown(const char* pName, IUnknown* pUnk, IComponentFactory* pFactory);
+
+    // IID_IUnknown hands out the non-delegating face; anything else is
+    // E_NOINTERFACE with *ppv null. Components answer their own ids first.
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+    ULONG NonDelegatingAddRef() override;
+    // At 0 the object deletes itself through its virtual destructor.
+    ULONG NonDelegatingRelease() override;
+    virtual ~CFrameUnknown();
+
+    IUnknown* GetOwner() const { return m_pUnknown; }
+    IComponentFactory* GetComponentFactory() const { return m_pComponentFactory; }
+
+protected:
+    IUnknown* const m_pUnknown;
+    std::atomic<RV_INT32> m_cRef{0};
+    WBASELIB::WLock m_reflock;
+    IComponentFactory* m_pComponentFactory;
+};
+
+extern "C" {
+// *ppv := pUnk with one reference added; E_POINTER for null ppv. Every
+// interface a component hands out goes through here.
+HRESULT GetComponentInterface(IUnknown* pUnk, void** ppv);
+}
