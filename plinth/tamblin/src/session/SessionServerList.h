@@ -2,9 +2,6 @@
 // The server list a session keeps: ServerAddrItem comes with the server selector.
 #include <vector>
 
-#include "tamblin/SessionDefine.h"
+#include "selector/ServerAddr.h"
 
-struct ServerAddrItem {
-    SESSIONSRVADDRITEM addr;
-};
 typedef std::vector<ServerAddrItem> ServerAddrList;
