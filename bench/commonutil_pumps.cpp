@@ -8,13 +8,11 @@
 #include <QEvent>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "BenchUtil.h"
 #include "Common/AppMainThreadPump.h"
 #include "CommonUtil/MessageDispatcher.h"
 #include "pumpfactory/PumpFactory.h"
@@ -240,57 +238,21 @@ BENCHMARK(BM_QtPostEventThroughput)->UseRealTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_AppMainThreadPumpLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtPostEventLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Keeps the last plain run of each benchmark so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            std::string name = r.benchmark_name();
-            m_real_time[name] = r.GetAdjustedRealTime();
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) m_items_per_second[name] = it->second.value;
-        }
-    }
-
-    void PrintRatios() const {
-        PrintRatio("throughput (messages/s), dispatcher+repeater+work pump / mutex queue", m_items_per_second,
-                   "BM_PumpChainThroughput/real_time", "BM_PlainQueueThroughput/real_time");
-        PrintRatio("post-to-handler latency, dispatcher+repeater+work pump / mutex queue", m_real_time,
-                   "BM_PumpChainLatency/real_time", "BM_PlainQueueLatency/real_time");
-        PrintRatio("throughput (messages/s), AppMainThreadPump / postEvent", m_items_per_second,
-                   "BM_AppMainThreadPumpThroughput/real_time", "BM_QtPostEventThroughput/real_time");
-        PrintRatio("post-to-handler latency, AppMainThreadPump / postEvent", m_real_time,
-                   "BM_AppMainThreadPumpLatency/real_time", "BM_QtPostEventLatency/real_time");
-    }
-
-private:
-    static void PrintRatio(const char* what, const std::map<std::string, double>& values, const char* ours,
-                           const char* base) {
-        auto a = values.find(ours);
-        auto b = values.find(base);
-        if (a == values.end() || b == values.end() || b->second == 0) {
-            std::printf("ratio %s: not measured\n", what);
-            return;
-        }
-        std::printf("ratio %s: %.3f (%.4g vs %.4g)\n", what, a->second / b->second, a->second, b->second);
-    }
-
-    std::map<std::string, double> m_real_time;
-    std::map<std::string, double> m_items_per_second;
-};
+void PrintRatios(const benchutil::RatioReporter& r) {
+    using benchutil::kRealTime;
+    r.PrintRatio("throughput (messages/s), dispatcher+repeater+work pump / mutex queue", "items_per_second",
+                 "BM_PumpChainThroughput/real_time", "BM_PlainQueueThroughput/real_time");
+    r.PrintRatio("post-to-handler latency, dispatcher+repeater+work pump / mutex queue", kRealTime,
+                 "BM_PumpChainLatency/real_time", "BM_PlainQueueLatency/real_time");
+    r.PrintRatio("throughput (messages/s), AppMainThreadPump / postEvent", "items_per_second",
+                 "BM_AppMainThreadPumpThroughput/real_time", "BM_QtPostEventThroughput/real_time");
+    r.PrintRatio("post-to-handler latency, AppMainThreadPump / postEvent", kRealTime,
+                 "BM_AppMainThreadPumpLatency/real_time", "BM_QtPostEventLatency/real_time");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return benchutil::RunAndPrintRatios(argc, argv, PrintRatios);
 }

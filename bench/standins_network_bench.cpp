@@ -10,14 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "StandinNetwork.h"
 
 namespace {
@@ -181,41 +179,11 @@ void BM_PlainBlockingLoopbackTcp(benchmark::State& state) {
 BENCHMARK(BM_LayerLoopbackTcp)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBlockingLoopbackTcp)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end()) m_rate[r.benchmark_name()] = it->second.value;
-        }
-    }
-
-    void PrintRatio() const {
-        auto layer = m_rate.find("BM_LayerLoopbackTcp/real_time");
-        auto plain = m_rate.find("BM_PlainBlockingLoopbackTcp/real_time");
-        if (layer == m_rate.end() || plain == m_rate.end() || plain->second == 0) {
-            std::printf("ratio loopback TCP throughput, layer / plain sockets: not measured\n");
-            return;
-        }
-        std::printf("ratio loopback TCP throughput, layer / plain sockets: %.3f (%.4g vs %.4g MB/s)\n",
-                    layer->second / plain->second, layer->second / 1e6, plain->second / 1e6);
-    }
-
-private:
-    std::map<std::string, double> m_rate;
-};
+void PrintRatios(const benchutil::RatioReporter& r) {
+    r.PrintRatio("loopback TCP throughput, layer / plain sockets", "bytes_per_second", "BM_LayerLoopbackTcp/real_time",
+                 "BM_PlainBlockingLoopbackTcp/real_time", 1e6, " MB/s");
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchutil::RunAndPrintRatios(argc, argv, PrintRatios); }

@@ -5,13 +5,11 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "BenchUtil.h"
 #include "wbaselib/WThread.h"
 
 namespace {
@@ -163,52 +161,13 @@ BENCHMARK(BM_MutexQueueThroughput)->UseRealTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WThreadRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MutexQueueRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Keeps the last plain run of each benchmark so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            std::string name = r.benchmark_name();
-            m_realTime[name] = r.GetAdjustedRealTime();
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) m_itemsPerSecond[name] = it->second.value;
-        }
-    }
-
-    void PrintRatios() const {
-        PrintRatio("throughput (messages/s), WThread / mutex queue", m_itemsPerSecond, "BM_WThreadThroughput/real_time",
-                   "BM_MutexQueueThroughput/real_time");
-        PrintRatio("round-trip latency, WThread / mutex queue", m_realTime, "BM_WThreadRoundTrip/real_time",
-                   "BM_MutexQueueRoundTrip/real_time");
-    }
-
-private:
-    static void PrintRatio(const char* what, const std::map<std::string, double>& values, const char* ours,
-                           const char* base) {
-        auto a = values.find(ours);
-        auto b = values.find(base);
-        if (a == values.end() || b == values.end() || b->second == 0) {
-            std::printf("ratio %s: not measured\n", what);
-            return;
-        }
-        std::printf("ratio %s: %.3f (%.4g vs %.4g)\n", what, a->second / b->second, a->second, b->second);
-    }
-
-    std::map<std::string, double> m_realTime;
-    std::map<std::string, double> m_itemsPerSecond;
-};
+void PrintRatios(const benchutil::RatioReporter& r) {
+    r.PrintRatio("throughput (messages/s), WThread / mutex queue", "items_per_second", "BM_WThreadThroughput/real_time",
+                 "BM_MutexQueueThroughput/real_time");
+    r.PrintRatio("round-trip latency, WThread / mutex queue", benchutil::kRealTime, "BM_WThreadRoundTrip/real_time",
+                 "BM_MutexQueueRoundTrip/real_time");
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchutil::RunAndPrintRatios(argc, argv, PrintRatios); }

@@ -1,0 +1,69 @@
+#pragma once
+// What every benchmark here shares: it remembers the last plain run of each
+// benchmark and prints the ratio of one against its baseline from the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchutil {
+
+// The measure of a run's wall time (per iteration, in the benchmark's unit);
+// every other measure is a counter name such as "items_per_second".
+constexpr const char* kRealTime = "real_time";
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& r : reports) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            std::string name = r.benchmark_name();
+            m_values[kRealTime][name] = r.GetAdjustedRealTime();
+            for (const auto& counter : r.counters) m_values[counter.first][name] = counter.second.value;
+        }
+    }
+
+    // Prints "ratio <what>: <ours / base> (<ours> vs <base><unit>)", both values
+    // divided by scale inside the brackets; "not measured" when either run is
+    // missing or the baseline is zero.
+    void PrintRatio(const char* what, const char* measure, const char* ours, const char* base, double scale = 1,
+                    const char* unit = "") const {
+        const double* a = Find(measure, ours);
+        const double* b = Find(measure, base);
+        if (!a || !b || *b == 0) {
+            std::printf("ratio %s: not measured\n", what);
+            return;
+        }
+        std::printf("ratio %s: %.3f (%.4g vs %.4g%s)\n", what, *a / *b, *a / scale, *b / scale, unit);
+    }
+
+private:
+    const double* Find(const char* measure, const char* name) const {
+        auto m = m_values.find(measure);
+        if (m == m_values.end()) return nullptr;
+        auto v = m->second.find(name);
+        return v == m->second.end() ? nullptr : &v->second;
+    }
+
+    // measure -> benchmark name -> value of its last plain run
+    std::map<std::string, std::map<std::string, double>> m_values;
+};
+
+// Runs the benchmarks named on the command line, then hands the reporter to
+// printRatios. Returns main's exit code.
+template <typename PrintRatios>
+int RunAndPrintRatios(int argc, char** argv, PrintRatios printRatios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace benchutil
