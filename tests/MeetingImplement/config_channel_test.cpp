@@ -309,6 +309,29 @@ TEST_F(FeatureChannel, EmptyDefaultListsLoadAndLogNothing) {
     EXPECT_FALSE(log.Contains("LoadNetFeature")) << log.Text();
 }
 
+TEST_F(FeatureChannel, ListsThatDoNotParseAreLoggedEachWithItsOwnLine) {
+    testlog::LogCapture log;
+    channel.LoadLocalFeature("{\"a\":[", 6);
+    channel.LoadNetFeature("[", 1);
+    EXPECT_TRUE(log.Contains("AppComponent::LoadLocalFeature objDoc.HasParseError.\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("AppComponent::LoadNetFeature objDoc.HasParseError().\n")) << log.Text();
+    EXPECT_TRUE(center.calls.empty());
+}
+
+TEST_F(FeatureChannel, DocumentListsAreLoggedByKind) {
+    testlog::LogCapture log;
+    meetingcore::AppConfig config;
+    ASSERT_TRUE(config.LoadConfig(
+        "<root><AppCustomParam>"
+        "<Param Name=\"DefaultLocalFeature\" Value='{\"a\":[]}'/>"
+        "<Param Name=\"DefaultNetFeature\" Value='[]'/>"
+        "</AppCustomParam></root>"));
+    EXPECT_TRUE(channel.ReloadFeature(&config, nullptr, true, false));
+    EXPECT_TRUE(log.Contains("AppComponent::ReloadFeature load app default local feature : {\"a\":[]}.\n"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("AppComponent::ReloadFeature load app default net feature : [].\n")) << log.Text();
+}
+
 TEST_F(FeatureChannel, LocalSetIsLogged) {
     testlog::LogCapture log;
     LoadLocal(R"({"k":[{"value":"v","conditions":{"os":"Linux"}}]})");

@@ -3,21 +3,16 @@
 #include <cstring>
 #include <string>
 
+#include "XmlTestUtil.h"
 #include "wbaselib/WGuidUtil.h"
 #include "xmlprotocolparser/WXmlParser.h"
 
 namespace {
 
-const _GUID kGuid = {0x0123abcd, 0x4567, 0x89ef, {0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10}};
+using xmltest::kGuid;
+using xmltest::Print;
 const _GUID kOther = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
 const char kChinese[] = "\xE4\xBC\x9A\xE8\xAE\xAE\xE5\xAE\xA4";  // meeting room
-
-std::string Print(const TiXmlElement& e) {
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    e.Accept(&printer);
-    return printer.CStr();
-}
 
 }  // namespace
 

@@ -3,20 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "XmlTestUtil.h"
 #include "xmlprotocolparser/TiXmlValue.h"
 
 using namespace WBASELIB;
 
 namespace {
 
-const _GUID kGuid = {0x0123abcd, 0x4567, 0x89ef, {0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10}};
-
-std::string Print(const TiXmlElement& e) {
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    e.Accept(&printer);
-    return printer.CStr();
-}
+using xmltest::kGuid;
+using xmltest::Print;
 
 }  // namespace
 

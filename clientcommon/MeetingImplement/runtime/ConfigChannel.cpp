@@ -69,6 +69,16 @@ bool ReadStoredFeature(ILocalDBInterface* db, const char* key, std::vector<char>
     return read(*size);
 }
 
+// Parses a feature list's text into doc. False for no text, and for a text
+// that is not JSON, which logs parse_error as its line.
+bool ParseFeatureList(const char* text, RV_INT32 size, rapidjson::Document* doc, const char* parse_error) {
+    if (size <= 0 || !text) return false;
+    doc->Parse(text);
+    if (!doc->HasParseError()) return true;
+    CVC_LOG_A("%s\n", parse_error);
+    return false;
+}
+
 }  // namespace
 
 ConfigChannel::ConfigChannel() = default;
@@ -180,13 +190,8 @@ BOOL ConfigChannel::GetPropertyValue(const RV_CHAR* name, RV_CHAR* value, RV_UIN
 
 void ConfigChannel::LoadLocalFeature(const char* text, RV_INT32 size) {
     CVC_LOG_A("AppComponent::LoadLocalFeature size:%d.\n", static_cast<int>(size));
-    if (size <= 0 || !text) return;
     rapidjson::Document doc;
-    doc.Parse(text);
-    if (doc.HasParseError()) {
-        CVC_LOG_A("AppComponent::LoadLocalFeature objDoc.HasParseError.\n");
-        return;
-    }
+    if (!ParseFeatureList(text, size, &doc, "AppComponent::LoadLocalFeature objDoc.HasParseError.")) return;
     if (!doc.IsObject()) return;
     for (auto feature = doc.MemberBegin(); feature != doc.MemberEnd(); ++feature) {
         if (!feature->value.IsArray()) continue;
@@ -214,13 +219,8 @@ void ConfigChannel::LoadLocalFeature(const char* text, RV_INT32 size) {
 
 void ConfigChannel::LoadNetFeature(const char* text, RV_INT32 size) {
     CVC_LOG_A("AppComponent::LoadNetFeature size:%d.\n", static_cast<int>(size));
-    if (size <= 0 || !text) return;
     rapidjson::Document doc;
-    doc.Parse(text);
-    if (doc.HasParseError()) {
-        CVC_LOG_A("AppComponent::LoadNetFeature objDoc.HasParseError().\n");
-        return;
-    }
+    if (!ParseFeatureList(text, size, &doc, "AppComponent::LoadNetFeature objDoc.HasParseError().")) return;
     if (!doc.IsArray()) {
         CVC_LOG_A("AppComponent::LoadNetFeature !objDoc.IsArray().\n");
         return;
@@ -241,32 +241,24 @@ void ConfigChannel::LoadNetFeature(const char* text, RV_INT32 size) {
 bool ConfigChannel::ReloadFeature(IAppConfig* config, ILocalDBInterface* db, bool local, bool net) {
     if (!local && !net) return false;
 
-    const char* local_default = config ? config->ReadAppCustomParam("DefaultLocalFeature") : nullptr;
-    if (local_default && local_default[0] != '\0') {
-        CVC_LOG_A("AppComponent::ReloadFeature load app default local feature : %s.\n", local_default);
-        LoadLocalFeature(local_default, static_cast<RV_INT32>(std::strlen(local_default) + 8));
-    }
-
     // One size serves both stored lists, as the first read leaves it.
     RV_UINT32 size = kStoredFeatureSize;
     std::vector<char> buffer;
-    if (local && db) {
-        if (ReadStoredFeature(db, "App.Local.Feature.Data", &buffer, &size)) {
-            LoadLocalFeature(buffer.data(), static_cast<RV_INT32>(size));
+    // The application's default list is loaded whatever is asked; the stored
+    // list only when asked.
+    using Loader = void (ConfigChannel::*)(const char*, RV_INT32);
+    auto load = [&](bool stored, const char* default_key, const char* kind, const char* stored_key, Loader loader) {
+        const char* by_default = config ? config->ReadAppCustomParam(default_key) : nullptr;
+        if (by_default && by_default[0] != '\0') {
+            CVC_LOG_A("AppComponent::ReloadFeature load app default %s feature : %s.\n", kind, by_default);
+            (this->*loader)(by_default, static_cast<RV_INT32>(std::strlen(by_default) + 8));
         }
-    }
-
-    const char* net_default = config ? config->ReadAppCustomParam("DefaultNetFeature") : nullptr;
-    if (net_default && net_default[0] != '\0') {
-        CVC_LOG_A("AppComponent::ReloadFeature load app default net feature : %s.\n", net_default);
-        LoadNetFeature(net_default, static_cast<RV_INT32>(std::strlen(net_default) + 8));
-    }
-
-    if (net && db) {
-        if (ReadStoredFeature(db, "App.Net.Feature.Data", &buffer, &size)) {
-            LoadNetFeature(buffer.data(), static_cast<RV_INT32>(size));
+        if (stored && db && ReadStoredFeature(db, stored_key, &buffer, &size)) {
+            (this->*loader)(buffer.data(), static_cast<RV_INT32>(size));
         }
-    }
+    };
+    load(local, "DefaultLocalFeature", "local", "App.Local.Feature.Data", &ConfigChannel::LoadLocalFeature);
+    load(net, "DefaultNetFeature", "net", "App.Net.Feature.Data", &ConfigChannel::LoadNetFeature);
     return true;
 }
 
