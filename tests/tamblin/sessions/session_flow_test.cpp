@@ -22,10 +22,11 @@ struct Pair {
         s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return s != 0;
     }
-    LocalEndpoint server;
-    LocalEndpoint client;
+    // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;
+    LocalEndpoint server;
+    LocalEndpoint client;
     RV_UINT16 port = 0;
 };
 

@@ -21,10 +21,11 @@ struct Pair {
         serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return serverId != 0;
     }
-    LocalEndpoint server;
-    LocalEndpoint client;
+    // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;
+    LocalEndpoint server;
+    LocalEndpoint client;
     RV_UINT16 port = 0;
 };
 
