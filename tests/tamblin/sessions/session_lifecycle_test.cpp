@@ -166,8 +166,13 @@ TEST(SessionLifecycle, APeerThatStopsAnsweringIsReportedLostAndItsConnectionClos
     ASSERT_TRUE(events.WaitForEvent(c, SESSION_EVENT_CREATED));
     // The peer reads heartbeats but never answers them.
     ASSERT_TRUE(events.WaitForEvent(c, SESSION_EVENT_DISCONNECTED, 5000));
-    EXPECT_TRUE(events.WaitForEvent(c, SESSION_EVENT_CLOSED, 5000));
     EXPECT_TRUE(peer.SeesEndOfStream(3000));
+    // The lost connection is closed and the session goes on reconnecting
+    // within its budget; it is not closed yet.
+    SESSIONINFO info{};
+    ASSERT_EQ(client.GetSessionInfo(c, &info), S_OK);
+    EXPECT_EQ(info.state, SESSION_RECONNECTING);
+    EXPECT_EQ(events.Count(c, SESSION_EVENT_CLOSED), 0u);
 }
 
 TEST(SessionLifecycle, AnAcceptedSessionWithoutDataClosesItselfAndItsConnection) {

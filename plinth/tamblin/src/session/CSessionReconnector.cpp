@@ -1,10 +1,39 @@
 #include "session/CSessionReconnector.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include "log/TamblinLog.h"
+#include "protocol/SessionProtocol.h"
+#include "security/CSessionSecurityFacroty.h"
+#include "session/SessionServices.h"
+#include "session/SessionUdpSocket.h"
+#include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
+
+namespace {
+
+constexpr RV_UINT32 kPauseMs = 5000;        // between two attempts
+constexpr RV_UINT32 kLongBudget = 20000;    // from here on the budget is cut in attempts of about 10 s
+constexpr RV_UINT32 kAttemptSlice = 10000;
+
+struct IpText {
+    explicit IpText(RV_UINT32 ip) {
+        in_addr a{};
+        a.s_addr = ip;
+        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
+    }
+    char text[INET_ADDRSTRLEN];
+};
+
+bool IsUdpItem(const ServerAddrItem& item) {
+    return item.addr.wAddrType == SESSION_ADDR_UDP || item.addr.wAddrType == SESSION_ADDR_KCP;
+}
+
+}  // namespace
 
 CSessionReconnector::~CSessionReconnector() { Stop(); }
 
@@ -17,22 +46,28 @@ BOOL CSessionReconnector::Init(SessionServices* pConfig, IReconnectorNotify* pNo
 
 BOOL CSessionReconnector::Start(ServerAddrList* pSrvList, const ServerAddrItem& CurrentItem, SESSIONTYPE Type,
                                 RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT16 nDstSessionID,
-                                RV_UINT8 /*bProtocolVerion*/, RV_UINT8 /*bSecurityType*/, RV_UINT16 wRecvLastSeqnum,
-                                RV_UINT32 dwTimeoutValue, RV_UINT32 /*udpSock*/, BOOL /*bShareTcpCon*/) {
-    if (!pSrvList) return FALSE;
+                                RV_UINT8 bProtocolVerion, RV_UINT8 bSecurityType, RV_UINT16 wRecvLastSeqnum,
+                                RV_UINT32 dwTimeoutValue, RV_UINT32 udpSock, BOOL bShareTcpCon) {
+    if (!pSrvList || !m_pConfig) return FALSE;
     Stop();
     m_pSrvList = pSrvList;
     m_CurrentSrvItem = CurrentItem;
+    m_SessionType = Type;
+    m_wDstAppID = wDstApplicationID;
     m_nSessionID = nSessionID;
     m_nDstSessionID = nDstSessionID;
+    m_bProtocolVersion = bProtocolVerion;
+    m_bSecurityType = bSecurityType;
+    m_wRecvLastSeqnum = wRecvLastSeqnum;
     m_dwTimeoutValue = dwTimeoutValue;
+    m_exUdpSock = udpSock;
+    m_bShareTcpCon = bShareTcpCon;
     TamblinLog(
         "Start Session Reconnector,sessionid = %d,dst sessionid = %d,dst appid = %d,sessiontype = %d,\t\t recv last "
         "seqnum = %d,TimeoutValue = %d.\n",
-        nSessionID, nDstSessionID, wDstApplicationID, static_cast<int>(Type), wRecvLastSeqnum,
-        static_cast<int>(dwTimeoutValue));
+        m_nSessionID, m_nDstSessionID, m_wDstAppID, m_SessionType, m_wRecvLastSeqnum, m_dwTimeoutValue);
     if (!StartThread()) {
-        TamblinLog("CSessionReconnector thread start failed. session:%d err:%d\n", nSessionID, errno);
+        TamblinLog("CSessionReconnector thread start failed. session:%d err:%d\n", m_nSessionID, errno);
         return FALSE;
     }
     return TRUE;
@@ -41,16 +76,228 @@ BOOL CSessionReconnector::Start(ServerAddrList* pSrvList, const ServerAddrItem& 
 void CSessionReconnector::Stop() {
     if (!IsStarted()) return;
     TamblinLog("Start stoping session reconnector,sessionid = %d.\n", m_nSessionID);
+    SetStop();
     StopThread();
     TamblinLog("Session reconnector stoped,sessionid = %d.\n", m_nSessionID);
 }
 
 RV_UINT32 CSessionReconnector::ThreadProcEx() {
-    // No reconnection exchange yet: the attempt fails as a silent server would.
-    const int result = -2;
-    if (IsStopRequested()) return 0;
+    const RV_UINT32 start = WBASELIB::GetTickCount();
+    int result = kNoAnswer;
+    auto spent = [&] { return WBASELIB::GetTickCount() - start >= m_dwTimeoutValue; };
+    bool refused = false;
+    while (!IsStopRequested() && !refused) {
+        RV_UINT32 times = 1;
+        RV_UINT32 single = m_dwTimeoutValue;
+        if (m_dwTimeoutValue >= kLongBudget) {
+            times = m_dwTimeoutValue / kAttemptSlice;
+            single = m_dwTimeoutValue / times;
+        }
+        m_dwSingleTimetout = single;
+        for (RV_UINT32 i = 0; i < times; ++i) {
+            result = ReconnectServerItem(m_CurrentSrvItem);
+            if (result == kReconnected) {
+                DropQueuedAnswers();
+                return 0;
+            }
+            if (result == kRefused) {
+                refused = true;
+                break;
+            }
+            if (IsStopRequested()) break;
+            if (spent()) break;
+            if (WaitForThreadExit(kPauseMs) == WBASELIB::WAIT_THREAD_EXIT || IsStopRequested()) {
+                // Stopped during the pause: no report.
+                DropQueuedAnswers();
+                return 0;
+            }
+            if (spent()) break;
+        }
+        if (spent()) break;
+    }
+    DropQueuedAnswers();
+    if (IsStopRequested() && !refused) return 0;
     TamblinLog("Reconnect server failed,sessionid = %d,dst sessionid = %d,result = %d.\n", m_nSessionID,
                m_nDstSessionID, result);
     if (m_pNotify) m_pNotify->OnSessionReconnectFailed();
     return 0;
+}
+
+void CSessionReconnector::DropQueuedAnswers() {
+    IWNetwork* net = m_pConfig->m_pNetwork;
+    Thread_MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, 1)) {
+        if (msg.message != RECONNECTOR_MSG_ANSWER || !msg.wParam) continue;
+        auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
+        if (net) net->UdpFreeEvent(ev->sock, ev);
+        if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
+    }
+}
+
+RV_UINT32 CSessionReconnector::OpenSocket(const ServerAddrItem& item) {
+    IWNetwork* net = m_pConfig->m_pNetwork;
+    if (!net) return 0;
+    WBASE_NOTIFY notify{};
+    if (item.addr.wAddrType == SESSION_ADDR_TCP) {
+        GetThreadMsgNotify(notify, RECONNECTOR_MSG_TCP);
+        const RV_UINT32 sock = net->TcpConnect(item.addr.dwIP, item.addr.wPort, 0, &notify, 0);
+        if (sock != 0) net->TcpSetUserData(sock, m_nSessionID);
+        return sock;
+    }
+    if (IsUdpItem(item)) {
+        if (m_exUdpSock != 0) return m_exUdpSock;
+        GetThreadMsgNotify(notify, RECONNECTOR_MSG_UDP);
+        return tamblin::OpenSessionUdpSocket(net, notify, m_nSessionID);
+    }
+    return 0;
+}
+
+void CSessionReconnector::CloseSocket(const ServerAddrItem& item, RV_UINT32 sock) {
+    IWNetwork* net = m_pConfig->m_pNetwork;
+    if (!net || sock == 0) return;
+    if (item.addr.wAddrType == SESSION_ADDR_TCP) {
+        net->TcpClose(sock);
+    } else if (sock != m_exUdpSock) {
+        net->UdpClose(sock);
+    }
+}
+
+int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
+    TamblinLog("Start to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
+               m_nSessionID, m_nDstSessionID, IpText(item.addr.dwIP).text, item.addr.wPort);
+    IWNetwork* net = m_pConfig->m_pNetwork;
+    CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
+    IWBuffer* request = writer.MakeSessionRereq(m_nDstSessionID, m_bProtocolVersion, m_wDstAppID, m_nSessionID,
+                                                static_cast<RV_UINT8>(m_SessionType), m_bSecurityType,
+                                                m_wRecvLastSeqnum);
+    if (!request) return kNoRequest;
+    const RV_UINT32 sock = OpenSocket(item);
+    if (sock == 0) {
+        TamblinLog("Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n",
+                   item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort);
+        request->Release();
+        return kNoAnswer;
+    }
+    const bool udp = IsUdpItem(item);
+    const RV_UINT32 start = WBASELIB::GetTickCount();
+    if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
+
+    const RV_UINT32 wait = m_dwSingleTimetout < kPauseMs ? std::max<RV_UINT32>(m_dwSingleTimetout / 5, 1) : 1000;
+    ReconnectResultInfo info;
+    BOOL stoppedInWait = FALSE;
+    for (;;) {
+        if (IsStopRequested()) break;
+        Thread_MSG msg{};
+        const RV_UINT32 r = WaitForThreadMsg(wait, &msg);
+        if (r == WBASELIB::WAIT_THREAD_EXIT) {
+            stoppedInWait = TRUE;
+            break;
+        }
+        if (r == WBASELIB::WAIT_THREAD_MSG) {
+            do {
+                const bool decided = info.bReconnected || info.bSockClosed;
+                if (msg.message == RECONNECTOR_MSG_TCP && !udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
+                    // Once decided, the socket's further events stay with it for the session.
+                    while (!info.bReconnected && !info.bSockClosed) {
+                        WNET_EVENT* ev = net->TcpGetEvent(sock, 0);
+                        if (!ev) break;
+                        ProcessEvent(item, ev, request, info);
+                        net->TcpFreeEvent(sock, ev);
+                    }
+                } else if (msg.message == RECONNECTOR_MSG_UDP && udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
+                    while (WNET_EVENT* ev = net->UdpGetEvent(sock, 0)) {
+                        if (!info.bReconnected && !info.bSockClosed) ProcessEvent(item, ev, request, info);
+                        net->UdpFreeEvent(sock, ev);
+                    }
+                } else if (msg.message == RECONNECTOR_MSG_ANSWER && msg.wParam) {
+                    auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
+                    if (udp && ev->sock == sock && !decided) ProcessEvent(item, ev, request, info);
+                    net->UdpFreeEvent(ev->sock, ev);
+                    if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
+                }
+            } while (PeekMessage(&msg, nullptr, 0, 0, 1));
+        }
+        if (info.bReconnected || info.bSockClosed) break;
+        if (WBASELIB::GetTickCount() - start >= m_dwSingleTimetout) break;
+        if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
+    }
+    request->Release();
+    if (!stoppedInWait && m_pConfig->updateAbleConnected) m_pConfig->updateAbleConnected(item, info.bAbleConnected);
+
+    if (info.bReconnected && !IsStopRequested()) {
+        TamblinLog(
+            "Reconnect succeed,sessionid = %d,last recv seqnum = %d,peer sessionid = %d,last recv seqnum = %d,\t\t\t "
+            "sock = %d,addrtype = %d,RemoteIP = %s,RemotePort = %d.\n",
+            m_nSessionID, m_wRecvLastSeqnum, m_nDstSessionID, info.wPeerRecvLastSeqnum, static_cast<int>(sock),
+            item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort);
+        if (m_pNotify) {
+            m_pNotify->OnSessionReconnectSucceed(item, info.pSecurity, m_bSecurityType, info.wPeerRecvLastSeqnum,
+                                                 sock, info.dwLocalIP, info.wLocalPort);
+        }
+        return kReconnected;
+    }
+    TamblinLog("Failed to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
+               m_nSessionID, m_nDstSessionID, IpText(item.addr.dwIP).text, item.addr.wPort);
+    CloseSocket(item, sock);
+    const bool hadSecurity = info.pSecurity != nullptr;
+    if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);
+    return (hadSecurity || info.bReject) ? kRefused : kNoAnswer;
+}
+
+void CSessionReconnector::ProcessEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest,
+                                       ReconnectResultInfo& info) {
+    switch (pEvent->nEventType) {
+        case WNET_TCP_CONNECT_FAILED:
+        case WNET_TCP_CLOSED:
+        case WNET_UDP_CLOSED:
+            info.bSockClosed = TRUE;
+            return;
+        case WNET_TCP_CONNECTED:
+            info.bAbleConnected = TRUE;
+            m_pConfig->m_pMsgWriter->WriteData(pRequest, pEvent->sock, TRUE, item.addr.dwIP, item.addr.wPort);
+            return;
+        case WNET_TCP_DATA:
+            if (!pEvent->pData || pEvent->nDataLen <= 0) return;
+            // A stream may cut the answer anywhere; collect until it is whole.
+            info.received.insert(info.received.end(), pEvent->pData, pEvent->pData + pEvent->nDataLen);
+            if (info.received.size() >= tamblin::kAckSize) {
+                ProcessAnswer(info.received.data(), tamblin::kAckSize, pEvent, info);
+                info.received.erase(info.received.begin(), info.received.begin() + tamblin::kAckSize);
+            }
+            return;
+        case WNET_UDP_DATA:
+            if (pEvent->pData && pEvent->nDataLen == static_cast<RV_INT32>(tamblin::kAckSize))
+                ProcessAnswer(pEvent->pData, tamblin::kAckSize, pEvent, info);
+            return;
+        default:
+            return;
+    }
+}
+
+void CSessionReconnector::ProcessAnswer(const BYTE* p, RV_UINT32 len, const WNET_EVENT* pEvent,
+                                        ReconnectResultInfo& info) {
+    if (len != tamblin::kAckSize) return;
+    info.bAbleConnected = TRUE;
+    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
+    const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
+    const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffAckSrcSession);
+    // An answer from another peer session is not ours: keep waiting.
+    if (type != tamblin::SESSION_PACKET_ACK || dst != m_nSessionID || src != m_nDstSessionID) return;
+    const RV_UINT8 flags = p[tamblin::kOffAckFlags];
+    const RV_UINT8 ack = flags & 0x0F;
+    const RV_UINT8 security = flags >> 4;
+    ISessionSecurity* object = CSessionSecurityFacroty::CreateSecurity(security);
+    if (!object) return;
+    if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);
+    info.pSecurity = object;
+    if (ack != tamblin::kAckAccepted) {
+        info.bReject = TRUE;
+        info.bSockClosed = TRUE;
+        return;
+    }
+    info.bReconnected = TRUE;
+    m_bSecurityType = security;
+    info.wPeerRecvLastSeqnum = tamblin::ReadU16(p + tamblin::kOffAckSeqnum);
+    info.dwLocalIP = pEvent->dwLocalIP;
+    info.wLocalPort = pEvent->wLocalPort;
 }

@@ -1,20 +1,38 @@
 #pragma once
-// The opened session's way back after a lost connection. The session owns at
-// most one and starts it from OnDisconnect; until the reconnection exchange
-// is built this one reports failure at once, so the session closes itself
-// (SESSION_EVENT_CLOSED) instead of waiting for nothing.
+// The opened session's way back after a lost connection: on its own thread
+// it sends reconnect requests to the server the session was using, one
+// attempt after another within the session's reconnection budget, until the
+// peer takes the connection back, refuses, or the budget is spent, and
+// reports once to its session (IReconnectorNotify) unless it is stopped.
+//
+// The session owns at most one, starts it from OnDisconnect and stops it
+// (joining the thread) when it is established again, at the next
+// disconnection or at Close; never on this thread.
+#include <vector>
+
 #include "session/IReconnectorNotify.h"
 #include "session/SessionServerList.h"
 #include "wbaselib/WThread.h"
 
 struct SessionServices;
+struct IWBuffer;
+struct WNET_EVENT;
+
+// Thread messages of a connector or reconnector.
+constexpr RV_UINT32 RECONNECTOR_MSG_TCP = 201;     // lParam = a TCP socket with events
+constexpr RV_UINT32 RECONNECTOR_MSG_UDP = 202;     // lParam = a UDP socket with events
+constexpr RV_UINT32 RECONNECTOR_MSG_ANSWER = 203;  // wParam = WNET_EVENT* handed over, lParam = IWBuffer* or 0
 
 class CSessionReconnector : public WBASELIB::WThread {
 public:
     CSessionReconnector() = default;
+    // Stops the thread when it still runs.
     ~CSessionReconnector() override;
 
+    // FALSE for a null configuration. Both are borrowed.
     BOOL Init(SessionServices* pConfig, IReconnectorNotify* pNotify);
+    // FALSE for a null list or a thread that cannot start. CurrentItem is the
+    // server to go back to; dwTimeoutValue the budget in ms.
     BOOL Start(ServerAddrList* pSrvList, const ServerAddrItem& CurrentItem, SESSIONTYPE Type,
                RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT16 nDstSessionID, RV_UINT8 bProtocolVerion,
                RV_UINT8 bSecurityType, RV_UINT16 wRecvLastSeqnum, RV_UINT32 dwTimeoutValue, RV_UINT32 udpSock,
@@ -24,12 +42,46 @@ public:
 
     RV_UINT32 ThreadProcEx() override;
 
+    // Results of one attempt.
+    static constexpr int kReconnected = 0;
+    static constexpr int kRefused = -1;
+    static constexpr int kNoAnswer = -2;
+    static constexpr int kNoRequest = -3;
+
 private:
+    struct ReconnectResultInfo {
+        BOOL bReject = FALSE;
+        BOOL bAbleConnected = FALSE;
+        BOOL bReconnected = FALSE;
+        BOOL bSockClosed = FALSE;
+        ISessionSecurity* pSecurity = nullptr;
+        RV_UINT16 wPeerRecvLastSeqnum = 0;
+        RV_UINT32 dwLocalIP = 0;
+        RV_UINT16 wLocalPort = 0;
+        std::vector<BYTE> received;  // TCP: stream bytes of the attempt so far
+    };
+
+    int ReconnectServerItem(ServerAddrItem& item);
+    RV_UINT32 OpenSocket(const ServerAddrItem& item);
+    void CloseSocket(const ServerAddrItem& item, RV_UINT32 sock);
+    void ProcessEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest, ReconnectResultInfo& info);
+    void ProcessAnswer(const BYTE* p, RV_UINT32 len, const WNET_EVENT* pEvent, ReconnectResultInfo& info);
+    // Gives back every event still waiting in the queue (answers handed over).
+    void DropQueuedAnswers();
+
     SessionServices* m_pConfig = nullptr;
     IReconnectorNotify* m_pNotify = nullptr;
     RV_UINT32 m_dwTimeoutValue = 45000;
+    BOOL m_bShareTcpCon = FALSE;
+    RV_UINT32 m_exUdpSock = 0;
     RV_UINT16 m_nSessionID = 0;
     RV_UINT16 m_nDstSessionID = 0;
+    RV_UINT8 m_bProtocolVersion = 3;
+    RV_UINT8 m_bSecurityType = 0;
+    SESSIONTYPE m_SessionType = SESSIONTYPE_RELIABLE;
+    RV_UINT16 m_wDstAppID = 0;
+    RV_UINT16 m_wRecvLastSeqnum = 0;
+    RV_UINT32 m_dwSingleTimetout = 0;
+    ServerAddrList* m_pSrvList = nullptr;  // the session's; kept, not consulted
     ServerAddrItem m_CurrentSrvItem{};
-    ServerAddrList* m_pSrvList = nullptr;
 };

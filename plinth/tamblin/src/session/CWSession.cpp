@@ -457,14 +457,19 @@ void CWSession::OnSessionReconnected() {
     WAutoLock guard(&m_StateLock);
     if (m_state != SESSION_DISCONNECT && m_state != SESSION_RECONNECTING) return;
     RV_INT32 failed = 0;
-    if (m_bSessionType == SESSIONTYPE_RELIABLE && m_bTcp) {
+    const bool resend = m_bSessionType == SESSIONTYPE_RELIABLE && m_bTcp;
+    if (resend) {
         WAutoLock buffer(&m_BufferLock);
         OnDataAck(m_wPeerLastRecvSeqnum);
         m_lSendFailed = static_cast<RV_INT32>(m_lsAckBuffer.size());
         failed = m_lSendFailed;
-        ResendFailedPacket();
     }
+    // The resend writes only on an established session: the state comes
+    // first, or every packet kept through the break would wait for a
+    // send-complete event that never comes. Sends that arrive in between
+    // queue behind the unsent ones, so the order holds.
     SetStatus(SESSION_CREATED);
+    if (resend) ResendFailedPacket();
     m_dwLastRecvTime = Now();
     if (!m_bAppLayerClosed) Notify(SESSION_EVENT_RECONNECTED);
     TamblinLog(
