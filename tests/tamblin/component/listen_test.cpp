@@ -80,7 +80,13 @@ TEST_F(ComponentListens, TcpAndUdpListenOnOnePortAndAcceptConnections) {
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = Loopback();
-    EXPECT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)));
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)));
+    // Bytes on a connection that nobody owns close it.
+    timeval tv{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    ASSERT_EQ(1, write(fd, "x", 1));
+    char c = 0;
+    EXPECT_EQ(0, read(fd, &c, 1));
     close(fd);
 
     // The port is taken now for both.

@@ -35,10 +35,17 @@ public:
         }
         return TRUE;
     }
-    BOOL OnTcpNetworkMsg(RV_UINT32, WNET_EVENT* pEvent, BOOL*) override {
+    BOOL OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL*) override {
         std::lock_guard<std::mutex> lk(m_lock);
         m_tcpTypes.push_back(pEvent->nEventType);
+        if (pEvent->nEventType == WNET_TCP_ACCEPTED) m_accepted.push_back(sock);
         return TRUE;
+    }
+    // Accepted sockets report to the working thread until they are closed.
+    void CloseAccepted() {
+        std::lock_guard<std::mutex> lk(m_lock);
+        for (RV_UINT32 sock : m_accepted) m_net->TcpClose(sock);
+        m_accepted.clear();
     }
 
     size_t UdpCount() {
@@ -66,6 +73,7 @@ public:
     std::mutex m_lock;
     std::vector<std::vector<BYTE>> m_udp;
     std::vector<RV_INT32> m_tcpTypes;
+    std::vector<RV_UINT32> m_accepted;
     std::vector<std::pair<RV_UINT32, WNET_EVENT*>> m_kept;
     pthread_t m_thread{};
     bool m_keep = false;
@@ -85,6 +93,7 @@ protected:
         ASSERT_NE(0u, m_sock);
     }
     void TearDown() override {
+        if (m_callback) m_callback->CloseAccepted();
         m_threads.Stop();
         if (m_callback) m_callback->FreeKept();
         if (m_sock) m_net->UdpClose(m_sock);

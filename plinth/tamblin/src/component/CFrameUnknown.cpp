@@ -1,13 +1,8 @@
 #include "component/CFrameUnknown.h"
 
-// The non-delegating face seen as an IUnknown: both have QueryInterface,
-// AddRef and Release in slots 0 to 2, so the controlling-unknown pointer of
-// a stand-alone object is its non-delegating face.
-static IUnknown* AsUnknown(INonDelegatingUnknown* p) { return reinterpret_cast<IUnknown*>(p); }
-
 CFrameUnknown::CFrameUnknown(const char* pName, IUnknown* pUnk, IComponentFactory* pFactory)
     : CFrameBaseObject(pName),
-      m_pUnknown(pUnk != nullptr ? pUnk : AsUnknown(static_cast<INonDelegatingUnknown*>(this))),
+      m_pUnknown(pUnk != nullptr ? pUnk : &m_inner),
       m_pComponentFactory(pFactory) {}
 
 CFrameUnknown::~CFrameUnknown() = default;
@@ -15,7 +10,7 @@ CFrameUnknown::~CFrameUnknown() = default;
 HRESULT CFrameUnknown::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (ppv == nullptr) return E_POINTER;
     if (riid == IID_IUnknown) {
-        return GetComponentInterface(AsUnknown(static_cast<INonDelegatingUnknown*>(this)), ppv);
+        return GetComponentInterface(&m_inner, ppv);
     }
     *ppv = nullptr;
     return E_NOINTERFACE;

@@ -28,6 +28,22 @@ public:
     IComponentFactory* GetComponentFactory() const { return m_pComponentFactory; }
 
 protected:
+    // The non-delegating face as an IUnknown: what the outer object holds,
+    // and the controlling unknown of an object that is not aggregated.
+    class InnerUnknown : public IUnknown {
+    public:
+        explicit InnerUnknown(CFrameUnknown* pOwner) : m_pOwner(pOwner) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override {
+            return m_pOwner->NonDelegatingQueryInterface(riid, ppv);
+        }
+        ULONG AddRef() override { return m_pOwner->NonDelegatingAddRef(); }
+        ULONG Release() override { return m_pOwner->NonDelegatingRelease(); }
+
+    private:
+        CFrameUnknown* m_pOwner;
+    };
+
+    InnerUnknown m_inner{this};
     IUnknown* const m_pUnknown;
     std::atomic<RV_INT32> m_cRef{0};
     WBASELIB::WLock m_reflock;
