@@ -11,12 +11,8 @@ AppMainThreadPump::~AppMainThreadPump() = default;
 
 bool AppMainThreadPump::PostToPump(unsigned msg_id, unsigned handler_id, commonutil::Message* param, bool) {
     if (!param || IsPause()) return false;
-    commonutil::Message* wrapper = NewMessage();
+    commonutil::Message* wrapper = NewWrapper(msg_id, handler_id, param);
     if (!wrapper) return false;
-    wrapper->message = msg_id;
-    wrapper->w = handler_id;
-    wrapper->l = 0;
-    wrapper->userdata = reinterpret_cast<RV_UINT>(param);
     emit msgSignal(wrapper);
     return true;
 }

@@ -117,12 +117,8 @@ bool MsgPump::PostToPump(unsigned msg_id, unsigned handler_id, Message* param, b
 bool MsgPump::ForwardToParent(unsigned msg_id, unsigned handler_id, Message* param, bool wait) {
     IMsgPumpBase* parent = m_parent_pump.load();
     if (!parent) return false;
-    Message* wrapper = NewMessage();
+    Message* wrapper = NewWrapper(msg_id, handler_id, param);
     if (!wrapper) return false;
-    wrapper->message = msg_id;
-    wrapper->w = handler_id;
-    wrapper->l = 0;
-    wrapper->userdata = reinterpret_cast<RV_UINT>(param);
     RV_UINT32 own = GetHandlerIdentifier();
     if (parent->PostToPump(own, own, wrapper, wait)) return true;
     DeleteMessage(wrapper);
@@ -190,5 +186,15 @@ bool MsgPump::HandleProcess(Message* msg) {
 Message* MsgPump::NewMessage() { return m_msg_allocator.Alloc(); }
 
 void MsgPump::DeleteMessage(Message* msg) { m_msg_allocator.Free(msg); }
+
+Message* MsgPump::NewWrapper(unsigned msg_id, unsigned handler_id, Message* param) {
+    Message* wrapper = NewMessage();
+    if (!wrapper) return nullptr;
+    wrapper->message = msg_id;
+    wrapper->w = handler_id;
+    wrapper->l = 0;
+    wrapper->userdata = reinterpret_cast<RV_UINT>(param);
+    return wrapper;
+}
 
 }  // namespace commonutil

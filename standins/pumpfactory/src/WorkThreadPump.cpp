@@ -40,12 +40,8 @@ bool WorkThreadPump::IsOwnThread() const { return std::this_thread::get_id() == 
 
 bool WorkThreadPump::PostToPump(unsigned msg_id, unsigned handler_id, commonutil::Message* param, bool) {
     if (!param || m_stop) return false;
-    commonutil::Message* wrapper = NewMessage();
+    commonutil::Message* wrapper = NewWrapper(msg_id, handler_id, param);
     if (!wrapper) return false;
-    wrapper->message = msg_id;
-    wrapper->w = handler_id;
-    wrapper->l = 0;
-    wrapper->userdata = reinterpret_cast<RV_UINT>(param);
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!m_stop) {

@@ -85,6 +85,10 @@ public:
 
     Message* NewMessage();
     void DeleteMessage(Message* msg);
+    // A wrapper from this pump's pool that carries `param` to `handler_id`
+    // under `msg_id` (the form HandleProcess takes); null when the pool is
+    // exhausted.
+    Message* NewWrapper(unsigned msg_id, unsigned handler_id, Message* param);
 
     // Wrappers the pool has allocated so far.
     RV_INT32 GetPoolTotal() { return m_msg_allocator.GetTotalCount(); }
