@@ -77,6 +77,7 @@ struct PumpChain {
         factory->DestroyMsgPump(&work);
         factory->Release();
     }
+    void Post(long value) { dispatcher.PostToDispatcher(0, 5, value, 0, 0); }
     pumpfactory::PumpFactory* factory = new pumpfactory::PumpFactory();
     commonutil::IMsgPump* work = nullptr;
     commonutil::IMsgPump* repeater = nullptr;
@@ -127,43 +128,33 @@ private:
     std::thread m_thread;
 };
 
-void BM_PumpChainThroughput(benchmark::State& state) {
-    PumpChain chain;
+// Posts batches of kBatch and waits until the road's handler has seen them all.
+template <class Road>
+void Throughput(benchmark::State& state) {
+    Road road;
     long sent = 0;
     for (auto _ : state) {
-        for (long i = 0; i < kBatch; ++i) chain.dispatcher.PostToDispatcher(0, 5, ++sent, 0, 0);
-        chain.counter.WaitFor(sent);
+        for (long i = 0; i < kBatch; ++i) road.Post(++sent);
+        road.counter.WaitFor(sent);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void BM_PlainQueueThroughput(benchmark::State& state) {
-    PlainQueue queue;
+// One post at a time, each waited for.
+template <class Road>
+void Latency(benchmark::State& state) {
+    Road road;
     long sent = 0;
     for (auto _ : state) {
-        for (long i = 0; i < kBatch; ++i) queue.Post(++sent);
-        queue.counter.WaitFor(sent);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-
-void BM_PumpChainLatency(benchmark::State& state) {
-    PumpChain chain;
-    long sent = 0;
-    for (auto _ : state) {
-        chain.dispatcher.PostToDispatcher(0, 5, ++sent, 0, 0);
-        chain.counter.WaitFor(sent);
+        road.Post(++sent);
+        road.counter.WaitFor(sent);
     }
 }
 
-void BM_PlainQueueLatency(benchmark::State& state) {
-    PlainQueue queue;
-    long sent = 0;
-    for (auto _ : state) {
-        queue.Post(++sent);
-        queue.counter.WaitFor(sent);
-    }
-}
+void BM_PumpChainThroughput(benchmark::State& state) { Throughput<PumpChain>(state); }
+void BM_PlainQueueThroughput(benchmark::State& state) { Throughput<PlainQueue>(state); }
+void BM_PumpChainLatency(benchmark::State& state) { Latency<PumpChain>(state); }
+void BM_PlainQueueLatency(benchmark::State& state) { Latency<PlainQueue>(state); }
 
 // ---- the root pump on the Qt event loop (posting and handling on the GUI thread) ----
 
