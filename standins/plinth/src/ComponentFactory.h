@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AddrConfig.h"
-#include "ComRef.h"
+#include "wbaselib/ComRef.h"
 #include "ComponentRegistry.h"
 #include "ConfigCenter.h"
 #include "IComponentFactory.h"
@@ -20,6 +20,7 @@
 #include "TimerAllocator.h"
 
 namespace plinthstandin {
+using WBASELIB::ComRef;
 
 class ComponentFactory : public RefCounted<IComponentFactory> {
 public:

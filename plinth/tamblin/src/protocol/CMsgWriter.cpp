@@ -1,6 +1,6 @@
 #include "protocol/CMsgWriter.h"
 
-#include "common/ComRef.h"
+#include "wbaselib/ComRef.h"
 #include "log/TamblinLog.h"
 #include "protocol/CPacketBuilder.h"
 #include "security/CSessionSecurityAesEcb.h"
@@ -8,7 +8,7 @@
 #include "wbaselib/WTime.h"
 
 using tamblin::CPacketBuilder;
-using tamblin::ComRef;
+using WBASELIB::ComRef;
 using tamblin::TamblinLog;
 
 namespace {

@@ -123,7 +123,7 @@ BOOL CTcpPacketReader::Process(WNET_EVENT* pEvent, RV_UINT16 wOwnerSessionID) {
         p += need;
         remain -= need;
 
-        tamblin::ComRef<IWBuffer> packet(m_pRecvBuffer.Detach());
+        WBASELIB::ComRef<IWBuffer> packet(m_pRecvBuffer.Detach());
         const RV_UINT16 dst = m_PacketHeader.wDstSessionID;
         m_nRecvHeaderLen = 0;
         if (tamblin::CPacketParser::CheckLength(packet->GetBuffer(), packet->GetDataLen(), 1)) {

@@ -4,7 +4,7 @@
 // session's TCP events and by the session's own disconnect and close paths.
 #include "IMemoryAllocator.h"
 #include "IWNetwork.h"
-#include "common/ComRef.h"
+#include "wbaselib/ComRef.h"
 #include "protocol/ITcpPacketCallback.h"
 #include "protocol/SessionProtocol.h"
 
@@ -40,7 +40,7 @@ private:
     BOOL BeginPacket(RV_UINT16 wOwnerSessionID);
     BOOL AppendBody(const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwRemain, RV_UINT32 dwEventLen);
 
-    tamblin::ComRef<IWBuffer> m_pRecvBuffer;  // the packet being assembled
+    WBASELIB::ComRef<IWBuffer> m_pRecvBuffer;  // the packet being assembled
     // Wire order until the packet's buffer exists, host order afterwards.
     SESSION_PACKET_HEADER m_PacketHeader{};
     RV_INT32 m_nRecvHeaderLen = 0;

@@ -1,14 +1,17 @@
 #pragma once
-// Holds one reference on a COM-style object and drops it when it goes.
+// Holds one reference of a COM-style object and drops it on destruction, so
+// callers never pair AddRef and Release by hand.
 #include <utility>
 
-namespace plinthstandin {
+#include "wbaselib/wintypes.h"
+
+namespace WBASELIB {
 
 template <class T>
 class ComRef {
 public:
     ComRef() = default;
-    // Takes over the reference that `p` carries.
+    // Adopts the reference that `p` carries.
     explicit ComRef(T* p) : m_p(p) {}
     ~ComRef() { Reset(); }
     ComRef(const ComRef&) = delete;
@@ -22,12 +25,12 @@ public:
         return *this;
     }
 
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    void Reset() {
-        if (m_p != nullptr) std::exchange(m_p, nullptr)->Release();
+    void Reset(T* p = nullptr) {
+        T* old = std::exchange(m_p, p);
+        if (old) old->Release();
     }
+    // Hands the reference to the caller.
+    T* Detach() { return std::exchange(m_p, nullptr); }
     // Hands out one more reference through an out pointer.
     HRESULT CopyTo(void** ppv) const {
         if (ppv == nullptr) return E_POINTER;
@@ -39,9 +42,12 @@ public:
         *ppv = m_p;
         return S_OK;
     }
+    T* Get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
 
 private:
     T* m_p = nullptr;
 };
 
-}  // namespace plinthstandin
+}  // namespace WBASELIB
