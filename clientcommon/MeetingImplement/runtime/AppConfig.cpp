@@ -242,22 +242,13 @@ void AppConfig::ResetConfig() {
     m_ClientConfig = m_local_const_client_config;
 }
 
-const ClientConfig* AppConfig::ReadLocalClientConfig() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_local_const_client_config;
-}
+const ClientConfig* AppConfig::ReadLocalClientConfig() { return Pointer(&m_mutex, &m_local_const_client_config); }
 
-const ClientConfig* AppConfig::ReadClientConfig() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_ClientConfig;
-}
+const ClientConfig* AppConfig::ReadClientConfig() { return Pointer(&m_mutex, &m_ClientConfig); }
 
 bool AppConfig::ReadClientConfig(ClientConfig** pp) { return CopyOut(&m_mutex, m_ClientConfig, pp); }
 
-void AppConfig::WriteClientConfig(const ClientConfig& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_ClientConfig = p;
-}
+void AppConfig::WriteClientConfig(const ClientConfig& p) { Write(&m_mutex, &m_ClientConfig, p); }
 
 void AppConfig::ReleaseClientConfig(ClientConfig* p, bool multi) { Release(p, multi); }
 
@@ -269,33 +260,21 @@ const TCHAR* AppConfig::ReadAppCustomParam(const TCHAR* key) {
     return it == m_app_custom_param.end() ? kEmpty : it->second.c_str();
 }
 
-const TerminalDeviceInfo* AppConfig::ReadTerminalDeviceInfo() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_TerminalDeviceInfo;
-}
+const TerminalDeviceInfo* AppConfig::ReadTerminalDeviceInfo() { return Pointer(&m_mutex, &m_TerminalDeviceInfo); }
 
 bool AppConfig::ReadTerminalDeviceInfo(TerminalDeviceInfo** pp) { return CopyOut(&m_mutex, m_TerminalDeviceInfo, pp); }
 
-void AppConfig::WriteTerminalDeviceInfo(const TerminalDeviceInfo& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_TerminalDeviceInfo = p;
-}
+void AppConfig::WriteTerminalDeviceInfo(const TerminalDeviceInfo& p) { Write(&m_mutex, &m_TerminalDeviceInfo, p); }
 
 void AppConfig::ReleaseTerminalDeviceInfo(TerminalDeviceInfo* p, bool multi) { Release(p, multi); }
 
-const UserDefaultAVDevice* AppConfig::ReadUserDefaultAVDevice() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_UserDefaultAVDevice;
-}
+const UserDefaultAVDevice* AppConfig::ReadUserDefaultAVDevice() { return Pointer(&m_mutex, &m_UserDefaultAVDevice); }
 
 bool AppConfig::ReadUserDefaultAVDevice(UserDefaultAVDevice** pp) {
     return CopyOut(&m_mutex, m_UserDefaultAVDevice, pp);
 }
 
-void AppConfig::WriteUserDefaultAVDevice(const UserDefaultAVDevice& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_UserDefaultAVDevice = p;
-}
+void AppConfig::WriteUserDefaultAVDevice(const UserDefaultAVDevice& p) { Write(&m_mutex, &m_UserDefaultAVDevice, p); }
 
 void AppConfig::ReleaseUserDefaultAVDevice(UserDefaultAVDevice* p, bool multi) { Release(p, multi); }
 
@@ -321,17 +300,11 @@ const AudioParam* AppConfig::ReadDefaultAudioParam() {
     return &param;
 }
 
-const AudioParam* AppConfig::ReadAudioParam() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_AudioParam;
-}
+const AudioParam* AppConfig::ReadAudioParam() { return Pointer(&m_mutex, &m_AudioParam); }
 
 bool AppConfig::ReadAudioParam(AudioParam** pp) { return CopyOut(&m_mutex, m_AudioParam, pp); }
 
-void AppConfig::WriteAudioParam(const AudioParam& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_AudioParam = p;
-}
+void AppConfig::WriteAudioParam(const AudioParam& p) { Write(&m_mutex, &m_AudioParam, p); }
 
 void AppConfig::ReleaseAudioParam(AudioParam* p, bool multi) { Release(p, multi); }
 
@@ -367,20 +340,11 @@ const VideoParam* AppConfig::ReadVideoParam(BYTE k) { return Find(&m_mutex, m_Vi
 
 bool AppConfig::ReadVideoParam(BYTE k, VideoParam** pp) { return CopyEntry(&m_mutex, m_VideoParam, k, pp); }
 
-void AppConfig::WriteVideoParam(BYTE k, const VideoParam& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_VideoParam[k] = p;
-}
+void AppConfig::WriteVideoParam(BYTE k, const VideoParam& p) { WriteEntry(&m_mutex, m_VideoParam, k, p); }
 
-void AppConfig::RemoveVideoParam(BYTE k) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_VideoParam.erase(k);
-}
+void AppConfig::RemoveVideoParam(BYTE k) { RemoveEntry(&m_mutex, m_VideoParam, k); }
 
-void AppConfig::RemoveAllVideoParam() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_VideoParam.clear();
-}
+void AppConfig::RemoveAllVideoParam() { RemoveAll(&m_mutex, m_VideoParam); }
 
 void AppConfig::ReleaseVideoParam(VideoParam* p, bool multi) { Release(p, multi); }
 
@@ -401,20 +365,11 @@ const PTZCameraParam* AppConfig::ReadPTZCameraParam(BYTE k) { return Find(&m_mut
 
 bool AppConfig::ReadPTZCameraParam(BYTE k, PTZCameraParam** pp) { return CopyEntry(&m_mutex, m_PTZCameraParam, k, pp); }
 
-void AppConfig::WritePTZCameraParam(BYTE k, const PTZCameraParam& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_PTZCameraParam[k] = p;
-}
+void AppConfig::WritePTZCameraParam(BYTE k, const PTZCameraParam& p) { WriteEntry(&m_mutex, m_PTZCameraParam, k, p); }
 
-void AppConfig::RemovePTZCameraParam(BYTE k) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_PTZCameraParam.erase(k);
-}
+void AppConfig::RemovePTZCameraParam(BYTE k) { RemoveEntry(&m_mutex, m_PTZCameraParam, k); }
 
-void AppConfig::RemoveAllPTZCameraParam() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_PTZCameraParam.clear();
-}
+void AppConfig::RemoveAllPTZCameraParam() { RemoveAll(&m_mutex, m_PTZCameraParam); }
 
 void AppConfig::ReleasePTZCameraParam(PTZCameraParam* p, bool multi) { Release(p, multi); }
 
@@ -490,8 +445,7 @@ const RecordParam* AppConfig::ReadDefaultRecordParam() {
 }
 
 const LastStartupMeetingInfo* AppConfig::ReadLastStartupMeetingInfo() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_LastStartupMeetingInfo;
+    return Pointer(&m_mutex, &m_LastStartupMeetingInfo);
 }
 
 bool AppConfig::ReadLastStartupMeetingInfo(LastStartupMeetingInfo** pp) {
@@ -499,23 +453,16 @@ bool AppConfig::ReadLastStartupMeetingInfo(LastStartupMeetingInfo** pp) {
 }
 
 void AppConfig::WriteLastStartupMeetingInfo(const LastStartupMeetingInfo& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_LastStartupMeetingInfo = p;
+    Write(&m_mutex, &m_LastStartupMeetingInfo, p);
 }
 
 void AppConfig::ReleaseLastStartupMeetingInfo(LastStartupMeetingInfo* p, bool multi) { Release(p, multi); }
 
-const VideoOSDParam* AppConfig::ReadVideoOSDParam() {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    return &m_VideoOSDParam;
-}
+const VideoOSDParam* AppConfig::ReadVideoOSDParam() { return Pointer(&m_mutex, &m_VideoOSDParam); }
 
 bool AppConfig::ReadVideoOSDParam(VideoOSDParam** pp) { return CopyOut(&m_mutex, m_VideoOSDParam, pp); }
 
-void AppConfig::WriteVideoOSDParam(const VideoOSDParam& p) {
-    WBASELIB::WAutoLock guard(&m_mutex);
-    m_VideoOSDParam = p;
-}
+void AppConfig::WriteVideoOSDParam(const VideoOSDParam& p) { Write(&m_mutex, &m_VideoOSDParam, p); }
 
 void AppConfig::ReleaseVideoOSDParam(VideoOSDParam* p, bool multi) { Release(p, multi); }
 
