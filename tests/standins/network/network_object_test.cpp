@@ -94,4 +94,38 @@ TEST(NetworkObject, ReleaseWhileBusyStopsTheThreadAndClosesEverything) {
     ExpectNothingLeft();
 }
 
+// Fault: a last release from a notify callback deleted the layer under its own
+// I/O thread, which then went on reading the freed object.
+TEST(NetworkObject, LastReleaseFromANotifyCallbackFreesTheLayerOnceItsThreadEnds) {
+    struct Releaser {
+        IWNetwork* net = nullptr;
+        std::atomic<int> calls{0};
+        static BOOL Callback(UINT, WPARAM, LPARAM, RV_UINT, RV_UINT user) {
+            auto* self = reinterpret_cast<Releaser*>(user);
+            if (self->calls.fetch_add(1) == 0) self->net->Release();
+            return TRUE;
+        }
+    } releaser;  // outlives the layer's I/O thread
+    releaser.net = CreateStandinNetwork();
+    ASSERT_NE(nullptr, releaser.net);
+    WBASE_NOTIFY target;
+    target.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
+    target.nMsgID = 201;
+    target.pCallback = &Releaser::Callback;
+    target.dwUserData = reinterpret_cast<RV_UINT>(&releaser);
+    RV_UINT16 port = 0;
+    RV_UINT32 udp = nettest::UdpAnywhere(releaser.net, &target, port);
+    ASSERT_NE(0u, udp);
+    RV_UINT32 sender = releaser.net->UdpOpen(Loopback(), 0, FALSE, nullptr, 0);
+    ASSERT_NE(0u, sender);
+    const BYTE datagram[4] = {1, 2, 3, 4};
+    ASSERT_EQ(WNET_OK, releaser.net->UdpSend(sender, datagram, sizeof(datagram), Loopback(), port));
+    // From here on the callback owns the last reference.
+    for (int i = 0; i < 500 && StandinNetworkLiveObjects() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(1, releaser.calls.load());
+    ExpectNothingLeft();
+}
+
 }  // namespace

@@ -84,7 +84,12 @@ bool CWNetwork::Start() {
     ev.events = EPOLLIN;
     ev.data.u64 = kWakeToken;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &ev) != 0) return false;
-    m_thread = std::thread([this] { IoLoop(); });
+    m_thread = std::thread([this] {
+        IoLoop();
+        // The last reference went on this thread: nothing may free the layer
+        // while its loop still runs, so the layer goes here, once the loop is left.
+        if (m_freeOnExit) delete this;
+    });
     return true;
 }
 
@@ -125,7 +130,14 @@ ULONG CWNetwork::AddRef() { return m_ref.fetch_add(1) + 1; }
 
 ULONG CWNetwork::Release() {
     ULONG left = m_ref.fetch_sub(1) - 1;
-    if (left == 0) delete this;
+    if (left != 0) return left;
+    if (std::this_thread::get_id() == m_ioThreadId) {
+        // From a notify callback: the I/O thread frees the layer when it ends.
+        m_freeOnExit = true;
+        m_stop = true;
+    } else {
+        delete this;
+    }
     return left;
 }
 
@@ -356,6 +368,7 @@ void CWNetwork::RunDue() {
         pings.swap(m_pings);
     }
     for (RV_UINT32 h : due) {
+        if (m_stop) return;  // released meanwhile: nobody is told any more
         SocketPtr s = FindAny(h);
         if (!s) continue;
         WBASE_NOTIFY target;
@@ -375,7 +388,10 @@ void CWNetwork::RunDue() {
     }
     // No raw sockets here: every ping ends at once without a result, and the
     // caller measures with its own ping packets.
-    for (auto& p : pings) WBaseNotify(p.first, 0, static_cast<LPARAM>(p.second));
+    for (auto& p : pings) {
+        if (m_stop) return;
+        WBaseNotify(p.first, 0, static_cast<LPARAM>(p.second));
+    }
 }
 
 // ---- I/O thread ----

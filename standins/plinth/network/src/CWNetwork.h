@@ -115,6 +115,7 @@ private:
     int m_epoll = -1;
     int m_wake = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_freeOnExit{false};  // set by a last release on the I/O thread
     std::thread m_thread;
     std::atomic<std::thread::id> m_ioThreadId{};
 
