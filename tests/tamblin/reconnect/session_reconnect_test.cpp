@@ -3,11 +3,12 @@
 // it, or lets it run out of budget.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "../sessions/LocalEndpoint.h"
 #include "TcpRelay.h"
-#include "log/TamblinLog.h"
+#include "TestLog.h"
 #include "protocol/SessionProtocol.h"
 
 using namespace sessiontest;
@@ -15,6 +16,7 @@ using tamblin_test::TcpRelay;
 
 namespace {
 
+reconnecttest::LogToStderr g_log;
 constexpr RV_UINT16 kApp = 20;
 constexpr size_t kMessageSize = 1200;
 
@@ -143,27 +145,22 @@ TEST(SessionReconnect, ARefusedReconnectionClosesTheSession) {
 }
 
 TEST(SessionReconnect, AReconnectionThatFindsNoPeerWithinItsBudgetClosesTheSession) {
+    // A lower timeout floor lets the session take a 1 s timeout, which gives
+    // a reliable session the shortest budget there is: 10 s.
+    setenv("TAMBLIN_TIMEOUT_FLOOR_MS", "1000", 1);
     RelayedPair p;
+    unsetenv("TAMBLIN_TIMEOUT_FLOOR_MS");
     ASSERT_TRUE(p.Open());
-    // The shortest timeout the session allows gives the shortest budget of a
-    // reliable session: three times 15 s.
-    const RV_UINT32 timeout = 15000;
-    ASSERT_EQ(p.client.SetSessionParam(p.clientId, 4112, reinterpret_cast<const char*>(&timeout), 4), S_OK);
     p.relay.SetMode(TcpRelay::Mode::Close);
+    const RV_UINT32 timeout = 1000;
+    ASSERT_EQ(p.client.SetSessionParam(p.clientId, 4112, reinterpret_cast<const char*>(&timeout), 4), S_OK);
     const auto cut = std::chrono::steady_clock::now();
     p.relay.CutAll();
     ASSERT_TRUE(p.clientEvents.WaitForEvent(p.clientId, SESSION_EVENT_DISCONNECTED));
-    ASSERT_TRUE(p.clientEvents.WaitForEvent(p.clientId, SESSION_EVENT_CLOSED, 90000));
-    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cut);
-    EXPECT_GE(took.count(), 40) << "the reconnection kept trying for its budget";
-    EXPECT_GE(p.relay.AcceptedCount(), 3u) << "several attempts were made";
+    ASSERT_TRUE(p.clientEvents.WaitForEvent(p.clientId, SESSION_EVENT_CLOSED, 30000));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cut);
+    EXPECT_GE(took.count(), 9000) << "the reconnection kept trying for its budget";
+    EXPECT_GE(p.relay.AcceptedCount(), 3u) << "the first connection and at least two attempts";
+    const std::vector<RV_INT32> states = {SESSION_EVENT_CREATED, SESSION_EVENT_DISCONNECTED, SESSION_EVENT_CLOSED};
+    EXPECT_EQ(StateEvents(p.clientEvents.Events(p.clientId)), states);
 }
-
-namespace {
-void PrintLine(const char* line) { fprintf(stderr, "%s", line); }
-struct LogToStderr {
-    LogToStderr() {
-        if (getenv("TAMBLIN_TEST_LOG")) tamblin::SetLogSink(PrintLine);
-    }
-} g_logToStderr;
-}  // namespace

@@ -10,6 +10,7 @@
 #include "protocol/SessionProtocol.h"
 #include "security/CSessionSecurityFacroty.h"
 #include "session/SessionTimings.h"
+#include "session/SessionUdpSocket.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -100,15 +101,22 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     if (!request) return FALSE;
 
     RV_UINT32 sock = 0;
+    const bool udp = item.addr.wAddrType == SESSION_ADDR_UDP || item.addr.wAddrType == SESSION_ADDR_KCP;
     if (item.addr.wAddrType == SESSION_ADDR_TCP && net) {
         WBASE_NOTIFY notify{};
         GetThreadMsgNotify(notify, kMsgTcpEvents);
         sock = net->TcpConnect(item.addr.dwIP, item.addr.wPort, 0, &notify, 0);
         if (sock != 0) net->TcpSetUserData(sock, m_nSessionID);
+    } else if (udp && net) {
+        if (m_exUdpSock != 0) {
+            sock = m_exUdpSock;
+        } else {
+            WBASE_NOTIFY notify{};
+            GetThreadMsgNotify(notify, kMsgUdpEvents);
+            sock = tamblin::OpenSessionUdpSocket(net, notify, m_nSessionID);
+        }
     }
     if (sock == 0) {
-        // UDP and KCP servers are not reached from here: their sockets come
-        // with the UDP path of the component.
         TamblinLog("Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n",
                    item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort, errno);
         request->Release();
@@ -118,6 +126,7 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     ConnectResultInfo info;
     const RV_UINT32 start = WBASELIB::GetTickCount();
     const RV_UINT32 limit = tamblin::GetSessionTimings().dwConnectAttempt;
+    if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
     BOOL stoppedInWait = FALSE;
     for (;;) {
         if (IsStopRequested()) break;
@@ -149,9 +158,18 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
                         }
                         net->TcpFreeEvent(sock, ev);
                     }
+                } else if (msg.message == kMsgUdpEvents && udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
+                    while (WNET_EVENT* ev = net->UdpGetEvent(sock, 0)) {
+                        if (!info.bSessionCreated && !info.bSockClosed) ProcessEvent(sock, ev, info);
+                        net->UdpFreeEvent(sock, ev);
+                    }
                 } else if (msg.message == kMsgAnswer && msg.wParam) {
-                    // An answer handed over from a UDP socket: not ours on TCP.
-                    net->UdpFreeEvent(static_cast<RV_UINT32>(msg.lParam), reinterpret_cast<WNET_EVENT*>(msg.wParam));
+                    // An answer the session received on the shared socket.
+                    auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
+                    if (udp && ev->sock == sock && !info.bSessionCreated && !info.bSockClosed)
+                        ProcessEvent(sock, ev, info);
+                    net->UdpFreeEvent(ev->sock, ev);
+                    if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
                 } else if (msg.message == kMsgUdpEvents || msg.message == WBASELIB::WTHREAD_MSG_STOP) {
                     // Not this attempt's socket kind; a stop is seen at the loop's top.
                 }
@@ -160,6 +178,8 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
         }
         if (info.bSessionCreated || info.bSockClosed) break;
         if (WBASELIB::GetTickCount() - start >= limit) break;
+        // A datagram request may be lost: again after every wake-up.
+        if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
     }
     request->Release();
     if (!stoppedInWait && m_pConfig->updateAbleConnected) m_pConfig->updateAbleConnected(item, info.bAbleConnected);
@@ -182,7 +202,11 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
         "%s,server port = %d\n",
         m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), IpText(item.addr.dwIP).text,
         item.addr.wPort);
-    net->TcpClose(sock);
+    if (!udp) {
+        net->TcpClose(sock);
+    } else if (sock != m_exUdpSock) {
+        net->UdpClose(sock);
+    }
     if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);
     return FALSE;
 }
@@ -196,6 +220,21 @@ void CSessionConnector::ProcessEvent(RV_UINT32 /*sock*/, WNET_EVENT* pEvent, Con
             return;
         case WNET_TCP_DATA:
             break;
+        case WNET_UDP_DATA: {
+            // One datagram is one answer; anything else is not for this attempt.
+            const BYTE* p = pEvent->pData;
+            if (!p || pEvent->nDataLen != static_cast<RV_INT32>(tamblin::kAckSize)) return;
+            if ((p[tamblin::kOffTypeVersion] >> 4) != tamblin::SESSION_PACKET_ACK ||
+                tamblin::ReadU16(p + tamblin::kOffDstSession) != m_nSessionID)
+                return;
+            info.received.assign(p, p + tamblin::kAckSize);
+            info.dwRemoteIP = pEvent->dwDestIP;
+            info.wRemotePort = pEvent->wDestPort;
+            info.dwLocalIP = pEvent->dwLocalIP;
+            info.wLocalPort = pEvent->wLocalPort;
+            ProcessAnswer(info);
+            return;
+        }
         default:
             return;
     }

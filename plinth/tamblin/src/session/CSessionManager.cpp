@@ -9,6 +9,7 @@
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
 #include "session/CWSession.h"
+#include "session/KcpFlsuhThread.h"
 #include "session/SessionTimings.h"
 #include "wbaselib/WTime.h"
 
@@ -68,9 +69,20 @@ void CSessionManager::Start(SessionServices* pConfig, const Targets& targets, Ve
     m_targets = targets;
     m_verify = std::move(verify);
     m_rawTcp = std::move(rawTcp);
+    m_dwLastAcceptCheck = m_dwLastKcpPass = Now();
+    m_kcpThread = std::make_unique<KcpFlsuhThread>([this](RV_UINT16 id) { KcpUpdateSession(id); });
+    m_kcpThread->Start();
+    m_kcpThread->GetThreadMsgNotify(m_kcpNotify, KCP_FLUSH_MSG_UPDATE);
 }
 
 void CSessionManager::Stop() {
+    if (m_kcpThread) m_kcpThread->Stop();
+    m_kcpThread.reset();
+    m_kcpNotify = WBASE_NOTIFY{};
+    {
+        WAutoLock guard(&m_udpAcceptLock);
+        m_mapUdpAccept.clear();
+    }
     {
         WriteGuard guard(m_SessionLock);
         for (auto& entry : m_mapSession) {
@@ -133,6 +145,7 @@ CWSession* CSessionManager::AllocSession() {
         return nullptr;
     }
     session->SetSessionID(id);
+    session->KcpSetNotify(m_kcpNotify);
     return session;
 }
 
@@ -377,6 +390,7 @@ void CSessionManager::OnSessionTimer(RV_UINT16 id, RV_UINT32 dwTimerID) {
 }
 
 void CSessionManager::OnManagerTick() {
+    UdpTick();
     // Lingering sessions that their last acknowledgement ended.
     std::vector<RV_UINT16> lingering;
     {

@@ -13,6 +13,7 @@
 // locks are innermost.
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -26,6 +27,7 @@
 
 struct SessionServices;
 class CWSession;
+class KcpFlsuhThread;
 
 class CSessionManager {
 public:
@@ -51,7 +53,10 @@ public:
     CSessionManager& operator=(const CSessionManager&) = delete;
 
     // Both borrowed until Stop; the configuration must have been started.
+    // Starts the KCP flush thread.
     void Start(SessionServices* pConfig, const Targets& targets, VerifyFn verify, RawTcpFn rawTcp);
+    // The raw applications' turn at a datagram that is not session traffic.
+    void SetRawUdp(RawTcpFn rawUdp);
     // Closes every session, discards every queued event, frees the free
     // list, resets the id space and empties the pools.
     void Stop();
@@ -82,6 +87,18 @@ public:
     BOOL OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
     // A UDP socket closed: the session that used it learns of it.
     void OnUdpSockClosed(RV_UINT32 sock, RV_UINT dwUserData);
+    // UDP routing (CSessionManagerUdp.cpp): pings, requests, datagrams for
+    // sessions and pending accepts, refusals of unknown reconnect requests,
+    // and the rest for the raw applications. FALSE for a closed socket that
+    // no session owns (a listen socket): the caller's listen manager decides.
+    BOOL OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+    // Manager thread: expires pending UDP accepts (called by OnManagerTick).
+    void CheckUdpAccept();
+    // Manager thread, about every 10 ms: every session's KCP clock.
+    void CheckSessionKcpUpdate();
+    // KCP flush thread: one session's KCP clock.
+    void KcpUpdateSession(RV_UINT16 id);
+    RV_UINT32 GetPendingUdpAcceptCount();
     void OnClientUdpListenSockClosed(RV_UINT32 sock);
 
     RV_UINT32 GetSessionCount();
@@ -95,6 +112,10 @@ private:
     void FreeSessionQueue(tamblin::SessionEventQueue* pQueue);
     void PutOnFreeList(CWSession* pSession);
     BOOL ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
+    BOOL ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
+    void AcceptUdpSession(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+    void RawUdp(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+    void UdpTick();
     void RejectUnknownRereq(RV_UINT32 sock, WNET_EVENT* pEvent);
     void CloseSessionOtherSocket(RV_UINT32 sock, BOOL bTcp);
     void RawOrClose(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
@@ -124,4 +145,28 @@ private:
     std::unique_ptr<WBASELIB::WElementAllocator<QueueSlot>> m_QueueAllocator;
     std::unordered_map<RV_UINT16, tamblin::SessionEventQueue*> m_mapQueue;
     WBASELIB::WLock m_QueueLock;
+
+    // UDP requests answered but not yet sessions, by the id they were given.
+    struct UdpAcceptItem {
+        RV_UINT32 sock = 0;
+        RV_UINT32 dwRemoteIP = 0;
+        RV_UINT16 wRemotePort = 0;
+        RV_UINT32 dwLocalIP = 0;
+        RV_UINT16 wLocalPort = 0;
+        RV_UINT32 dwAcceptTime = 0;
+        RV_UINT16 nSessionID = 0;
+        RV_UINT16 nDstSessionID = 0;
+        RV_UINT16 wApplicationID = 0;
+        RV_UINT8 bProtocolVersion = 0;
+        RV_UINT8 bSessionType = 0;
+        RV_UINT8 bSecurityType = 0;
+        WBASE_NOTIFY Notify{};
+    };
+    std::map<RV_UINT16, UdpAcceptItem> m_mapUdpAccept;
+    WBASELIB::WLock m_udpAcceptLock;  // innermost; never held with the session map or a queue lock
+    RawTcpFn m_rawUdp;
+    RV_UINT32 m_dwLastAcceptCheck = 0;
+    RV_UINT32 m_dwLastKcpPass = 0;
+    std::unique_ptr<KcpFlsuhThread> m_kcpThread;
+    WBASE_NOTIFY m_kcpNotify{};
 };

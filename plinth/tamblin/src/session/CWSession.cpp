@@ -125,7 +125,8 @@ void CWSession::OnSessionConnectSucceed(const ServerAddrItem& SrvItem, ISessionS
     TamblinLog(
         "Session Created,local sessionid = %d,peer sessionid = %d,sessiontype = %d,tcp = %d,bkcp = %d,\t\t sock = "
         "%d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
-        m_uSessionID, m_uDstSessionID, m_bSessionType, static_cast<int>(m_bTcp.load()), 0, static_cast<int>(sock),
+        m_uSessionID, m_uDstSessionID, m_bSessionType, static_cast<int>(m_bTcp.load()), HasKcp(),
+        static_cast<int>(sock),
         IpText(m_dwLocalIP).text, m_wLocalPort, IpText(m_dwRemoteIP).text, m_wRemotePort);
     if (!m_bAppLayerClosed) Notify(SESSION_EVENT_CREATED);
 
@@ -181,7 +182,7 @@ BOOL CWSession::Accept(RV_UINT16 wDstSessionID, RV_UINT8 bProtocolVersion, RV_UI
         "Accept Session,sessiontype = %d,local sessionid = %d,peer sessionid = %d,tcp = %d,\t\t bkcp = %d,sock = "
         "%d,LocalIP = %s,LocalPort = %d,dwRemoteIP = %s,dwRemotePort = %d\t\t ,AppID = %d,Notify ThreadID = "
         "%d,ThreadMsg = %d.\n",
-        m_bSessionType, m_uSessionID, m_uDstSessionID, static_cast<int>(bTcp), 0, static_cast<int>(sock),
+        m_bSessionType, m_uSessionID, m_uDstSessionID, static_cast<int>(bTcp), HasKcp(), static_cast<int>(sock),
         IpText(dwLocalIP).text, wLocalPort, IpText(dwRemoteIP).text, wRemotePort, wAppID,
         static_cast<int>(m_SessionNotify.nNotifyMode), static_cast<int>(m_SessionNotify.nMsgID));
     return TRUE;
@@ -192,6 +193,7 @@ void CWSession::OnSessionCreated() {
     m_dwLastRecvTime = Now();
     m_dwSessionCreatedTime = Now();
     m_TcpPacketReader.SetProtocolVersion(m_bProtocolVersion);
+    CreateKcpIfNeeded();
     SetSessionTimeout(m_dwTimeoutValue);
     SetStatus(SESSION_CREATED);
 }
@@ -536,6 +538,12 @@ void CWSession::OnReconnnectReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
     }
     m_wPeerLastRecvSeqnum = ackSeq;
     if (bTcp && Net()) Net()->TcpSetUserData(sock, m_uSessionID);
+    if (!bTcp) {
+        // Over UDP the peer may come back from another address; this one.
+        m_bRereqAccepted = TRUE;
+        m_dwRereqIP = pEvent->dwDestIP;
+        m_wRereqPort = pEvent->wDestPort;
+    }
     writer->WriteSessionAck(m_uDstSessionID, m_uSessionID, tamblin::kAckAccepted, m_bSecurityType, m_wLastRecvSeqnum,
                             sock, bTcp, pEvent->dwDestIP, pEvent->wDestPort);
     if (m_state == SESSION_CREATED) {
@@ -548,6 +556,10 @@ void CWSession::OnReconnnectReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
 void CWSession::OnPeerReconnected(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
     WAutoLock guard(&m_StateLock);
     if (!m_bAccept || m_state != SESSION_DISCONNECT) return;
+    // A datagram moves the session only from where an accepted reconnect
+    // request came: another source cannot take the session over.
+    if (!bTcp && !(m_bRereqAccepted && pEvent->dwDestIP == m_dwRereqIP && pEvent->wDestPort == m_wRereqPort)) return;
+    m_bRereqAccepted = FALSE;
     m_sock = sock;
     m_dwRemoteIP = pEvent->dwDestIP;
     m_wRemotePort = pEvent->wDestPort;
@@ -674,6 +686,7 @@ void CWSession::Close() {
     m_TcpPacketReader.Clear();
     CSessionSecurityFacroty::FreeSecurity(m_pSecurity);
     m_pSecurity = nullptr;
+    ReleaseKcp();
     ResetFields();
 }
 
@@ -710,6 +723,7 @@ void CWSession::ResetFields() {
     m_dwUserData1 = 0;
     m_dwUserData2 = 0;
     m_bRecvedFirstDataPacket = FALSE;
+    m_bRereqAccepted = FALSE;
     m_bAppLayerClosed = FALSE;
     m_bLingerEnded = FALSE;
     m_dwAppLayerCloseTime = 0;

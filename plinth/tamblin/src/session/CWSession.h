@@ -26,6 +26,7 @@
 #include "session/IConnectorNotify.h"
 #include "session/IReconnectorNotify.h"
 #include "session/SessionServerList.h"
+#include "tamblin/ikcp.h"
 #include "timer/MssTimerNotify.h"
 #include "wbaselib/WLock.h"
 
@@ -82,6 +83,20 @@ public:
     void OnTcpSendComplete();
     void OnTcpClosed(RV_UINT32 sock);
     void OnUdpSockClosed(RV_UINT32 sock);
+    // One datagram routed here by its destination id (UDP working thread).
+    void OnUdpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+
+    // --- KCP clock (CWSessionUdpPath.cpp) -------------------------------------
+    // The KCP flush thread's target (message 200, lParam = the session id).
+    void KcpSetNotify(const WBASE_NOTIFY& notify);
+    // Runs the engine's update while one is due, a bounded number of rounds,
+    // then takes out what the event queue has room for. Manager thread and
+    // KCP flush thread, under the session map's read lock.
+    void KcpUpdate();
+    void KcpCheck();
+    // The engine's output: one segment as a data packet to the peer.
+    int KcpSend(const char* pData, RV_UINT32 dwDataLen);
+    BOOL HasKcp();
 
     // User's thread. See the component's Send for the results.
     HRESULT Send(const BYTE* pbData, RV_UINT32 dwDataLen);
@@ -163,6 +178,19 @@ private:
     void ClearBacklog();
     void ProcessSurplus(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwLocalIP,
                         RV_UINT16 wLocalPort);
+
+    // UDP and KCP data path (CWSessionUdpPath.cpp).
+    void CreateKcpIfNeeded();
+    void ReleaseKcp();
+    HRESULT KcpSendMessage(const BYTE* pbData, RV_UINT32 dwDataLen);
+    BOOL IsKcpBlocked();
+    void ProcessUdpData(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
+    void TakeKcpMessages();
+    BOOL KcpQueueHasRoom();
+    void QueueKcpMessage(SESSION_EVENT2* pEvent);
+    HRESULT KcpReliableSend(const BYTE* pbData, RV_UINT32 dwDataLen);
+    void CheckKcpBlock();
+    BOOL IsFromPeer(const WNET_EVENT* pEvent) const;
 
     IWNetwork* Net() const;
     CMsgWriter* Writer() const;
@@ -247,6 +275,18 @@ private:
     BOOL m_bHeartbeatAckTimerRunning = FALSE;
     RV_UINT32 m_dwLastRecvHeartbeatAckTime = 0;
     BOOL m_bFastHeartbeat = FALSE;
+
+    // KCP: the engine and its clock, all under m_kcpLock (recursive).
+    WBASELIB::WLock m_kcpLock;
+    ikcpcb* m_pKcp = nullptr;                     // owned
+    RV_UINT32 m_dwNextKcpUpdateTime = 0;
+    RV_UINT32 m_dwLastKcpUpdateTime = 0;
+    WBASE_NOTIFY m_kcpNotify{};
+    // Where an accepted reconnect request came from over UDP: the only
+    // source a disconnected accepted session may move to.
+    BOOL m_bRereqAccepted = FALSE;
+    RV_UINT32 m_dwRereqIP = 0;
+    RV_UINT16 m_wRereqPort = 0;
 
     RV_UINT32 m_dwLastStateTime = 0;
     std::atomic<RV_UINT32> m_dwRecvTotalBytes{0};

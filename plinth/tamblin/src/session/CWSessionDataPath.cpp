@@ -46,8 +46,10 @@ HRESULT CWSession::Send(const BYTE* pbData, RV_UINT32 dwDataLen) {
     if (!pbData && dwDataLen > 0) return E_POINTER;
     if (m_bSessionType != SESSIONTYPE_RELIABLE) {
         m_bAckBufferBlocked = FALSE;
+        if (HasKcp()) return KcpSendMessage(pbData, dwDataLen);
         return InternalSend(pbData, dwDataLen);
     }
+    if (HasKcp()) return KcpReliableSend(pbData, dwDataLen);
     {
         // The test and the flag together, so an acknowledgement that drains
         // the buffer meanwhile still sees the flag and posts WRITABLE.

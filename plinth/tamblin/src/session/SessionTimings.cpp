@@ -39,6 +39,7 @@ void LoadSessionTimings() {
     ReadSetting("TAMBLIN_HEARTBEAT_FAILED_MS", t.dwHeartbeatFailed);
     ReadSetting("TAMBLIN_CONNECT_ATTEMPT_MS", t.dwConnectAttempt);
     ReadSetting("TAMBLIN_FREE_DELAY_MS", t.dwFreeDelay);
+    ReadSetting("TAMBLIN_UDP_ACCEPT_EXPIRY_MS", t.dwUdpAcceptExpiry);
     std::lock_guard<std::mutex> g(g_lock);
     g_timings = t;
 }

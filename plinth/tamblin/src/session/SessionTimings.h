@@ -17,6 +17,7 @@ struct SessionTimings {
     RV_UINT32 dwHeartbeatFailed = 15000;     // HEARTBEAT_FAILED: no answer for longer: connection lost
     RV_UINT32 dwConnectAttempt = 15000;      // CONNECT_ATTEMPT: one server's wait for its answer
     RV_UINT32 dwFreeDelay = 15000;           // FREE_DELAY: a closed session's id rests this long
+    RV_UINT32 dwUdpAcceptExpiry = 15000;     // UDP_ACCEPT_EXPIRY: an answered UDP request without traffic
 };
 
 // The timings in force (a copy: values change only at LoadSessionTimings).

@@ -1,0 +1,29 @@
+#include "session/KcpFlsuhThread.h"
+
+namespace {
+constexpr RV_UINT32 kWaitMs = 10;
+}  // namespace
+
+KcpFlsuhThread::~KcpFlsuhThread() { Stop(); }
+
+BOOL KcpFlsuhThread::Start() { return StartThread(); }
+
+void KcpFlsuhThread::Stop() {
+    if (!IsStarted()) return;
+    SetStop();
+    StopThread();
+}
+
+RV_UINT32 KcpFlsuhThread::ThreadProcEx() {
+    while (!IsStopRequested()) {
+        Thread_MSG msg{};
+        const RV_UINT32 r = WaitForThreadMsg(kWaitMs, &msg);
+        if (r == WBASELIB::WAIT_THREAD_EXIT) break;
+        if (r != WBASELIB::WAIT_THREAD_MSG) continue;
+        do {
+            if (msg.message == WBASELIB::WTHREAD_MSG_STOP) break;
+            if (m_update) m_update(static_cast<RV_UINT16>(msg.lParam & 0xFFFF));
+        } while (!IsStopRequested() && PeekMessage(&msg, nullptr, 0, 0, 1));
+    }
+    return 0;
+}
