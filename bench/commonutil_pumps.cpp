@@ -16,6 +16,7 @@
 #include "Common/AppMainThreadPump.h"
 #include "CommonUtil/MessageDispatcher.h"
 #include "pumpfactory/PumpFactory.h"
+#include "wbaselib/ComRef.h"
 
 namespace {
 
@@ -75,10 +76,9 @@ struct PumpChain {
         dispatcher.StopDispatch();
         factory->DestroyMsgPump(&repeater);
         factory->DestroyMsgPump(&work);
-        factory->Release();
     }
     void Post(long value) { dispatcher.PostToDispatcher(0, 5, value, 0, 0); }
-    pumpfactory::PumpFactory* factory = new pumpfactory::PumpFactory();
+    WBASELIB::ComRef<pumpfactory::PumpFactory> factory{new pumpfactory::PumpFactory()};
     commonutil::IMsgPump* work = nullptr;
     commonutil::IMsgPump* repeater = nullptr;
     commonutil::MessageDispatcher dispatcher;

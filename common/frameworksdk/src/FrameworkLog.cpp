@@ -1,6 +1,7 @@
 #include "frameworksdk/FrameworkLog.h"
 
 #include "IWLogAllocator.h"
+#include "wbaselib/ComRef.h"
 
 extern "C" {
 
@@ -9,11 +10,18 @@ ILogCenter* g_rv_log_center = nullptr;
 ILogMgr* g_rv_log_mgr = nullptr;
 RV_INT32 g_rv_logger_id = 0;
 
+}  // extern "C"
+
 namespace {
 
-HRESULT QueryAllocator(IComponentFactory* pFactory, IWLogAllocator** ppAllocator) {
-    *ppAllocator = nullptr;
-    return pFactory->QueryInterface(IID_IWLogAllocator, reinterpret_cast<void**>(ppAllocator));
+// The factory's log allocator, held in *out; a failure leaves *out empty.
+HRESULT QueryAllocator(IComponentFactory* pFactory, WBASELIB::ComRef<IWLogAllocator>* out) {
+    IWLogAllocator* allocator = nullptr;
+    HRESULT hr = pFactory->QueryInterface(IID_IWLogAllocator, reinterpret_cast<void**>(&allocator));
+    if (FAILED(hr)) return hr;
+    if (allocator == nullptr) return E_NOINTERFACE;
+    out->Reset(allocator);
+    return hr;
 }
 
 HRESULT QueryCenter(IComponentFactory* pFactory, ILogCenter** ppCenter) {
@@ -23,30 +31,44 @@ HRESULT QueryCenter(IComponentFactory* pFactory, ILogCenter** ppCenter) {
     return hr;
 }
 
+// Calls create with the factory's log allocator; S_OK for any success code.
+template <class Create>
+HRESULT CreateWithAllocator(IComponentFactory* pFactory, const WCHAR* wszLogName, Create create) {
+    if (pFactory == nullptr || wszLogName == nullptr) return E_FAIL;
+    WBASELIB::ComRef<IWLogAllocator> allocator;
+    HRESULT hr = QueryAllocator(pFactory, &allocator);
+    if (FAILED(hr)) return hr;
+    hr = create(allocator.Get());
+    return FAILED(hr) ? hr : S_OK;
+}
+
+// Calls change with the factory's log centre and returns its code.
+template <class Change>
+HRESULT WithCenter(IComponentFactory* pFactory, const RV_CHAR* szLogName, Change change) {
+    if (pFactory == nullptr || szLogName == nullptr) return E_FAIL;
+    ILogCenter* raw = nullptr;
+    HRESULT hr = QueryCenter(pFactory, &raw);
+    if (FAILED(hr)) return hr;
+    WBASELIB::ComRef<ILogCenter> center(raw);
+    return change(center.Get());
+}
+
 }  // namespace
+
+extern "C" {
 
 HRESULT FWInitExLogger(IComponentFactory* pFactory, const WCHAR* wszLogName, RV_INT32 nLevel, RV_INT32 nMode,
                        IWLog** pFrameLog) {
-    if (pFactory == nullptr || wszLogName == nullptr) return E_FAIL;
-    IWLogAllocator* allocator = nullptr;
-    HRESULT hr = QueryAllocator(pFactory, &allocator);
-    if (FAILED(hr)) return hr;
-    if (allocator == nullptr) return E_NOINTERFACE;
-    hr = allocator->CreateLog(wszLogName, nLevel, nMode, pFrameLog);
-    allocator->Release();
-    return FAILED(hr) ? hr : S_OK;
+    return CreateWithAllocator(pFactory, wszLogName, [&](IWLogAllocator* allocator) {
+        return allocator->CreateLog(wszLogName, nLevel, nMode, pFrameLog);
+    });
 }
 
 HRESULT FWInitExLogger2(IComponentFactory* pFactory, const WCHAR* wszLogName, RV_INT32 nLevel, RV_INT32 nMode,
                         BOOL bEncrypt, IWLog** pFrameLog) {
-    if (pFactory == nullptr || wszLogName == nullptr) return E_FAIL;
-    IWLogAllocator* allocator = nullptr;
-    HRESULT hr = QueryAllocator(pFactory, &allocator);
-    if (FAILED(hr)) return hr;
-    if (allocator == nullptr) return E_NOINTERFACE;
-    hr = allocator->CreateLog2(wszLogName, nLevel, nMode, bEncrypt, pFrameLog);
-    allocator->Release();
-    return FAILED(hr) ? hr : S_OK;
+    return CreateWithAllocator(pFactory, wszLogName, [&](IWLogAllocator* allocator) {
+        return allocator->CreateLog2(wszLogName, nLevel, nMode, bEncrypt, pFrameLog);
+    });
 }
 
 HRESULT FWReleaseExLogger(IWLog* pFrameLog) {
@@ -104,23 +126,13 @@ HRESULT FWReleaseRVLogger() {
 }
 
 HRESULT FWAddLogWriter(IComponentFactory* pFactory, const RV_CHAR* szLogName, ILogWriter* pLogWriter) {
-    if (pFactory == nullptr || szLogName == nullptr) return E_FAIL;
-    ILogCenter* center = nullptr;
-    HRESULT hr = QueryCenter(pFactory, &center);
-    if (FAILED(hr)) return hr;
-    hr = center->AddLogWriter(szLogName, pLogWriter);
-    center->Release();
-    return hr;
+    return WithCenter(pFactory, szLogName,
+                      [&](ILogCenter* center) { return center->AddLogWriter(szLogName, pLogWriter); });
 }
 
 HRESULT FWRemoveLogWriter(IComponentFactory* pFactory, const RV_CHAR* szLogName, ILogWriter* pLogWriter) {
-    if (pFactory == nullptr || szLogName == nullptr) return E_FAIL;
-    ILogCenter* center = nullptr;
-    HRESULT hr = QueryCenter(pFactory, &center);
-    if (FAILED(hr)) return hr;
-    hr = center->RemoveLogWriter(szLogName, pLogWriter);
-    center->Release();
-    return hr;
+    return WithCenter(pFactory, szLogName,
+                      [&](ILogCenter* center) { return center->RemoveLogWriter(szLogName, pLogWriter); });
 }
 
 }  // extern "C"
