@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <mutex>
+
 #include "IWNetwork.h"
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
+#include "session/SessionTimings.h"
+#include "timer/TimerManager.h"
 #include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
@@ -15,6 +19,26 @@ using tamblin::TamblinLog;
 namespace {
 constexpr RV_UINT32 kManagerWaitMs = 10;
 constexpr RV_UINT32 kListenCheckMs = 9999;
+constexpr RV_UINT32 kMsgSessionTimer = 210;
+
+// The timer service is process-wide: it goes with the last started
+// instance's Stop, so that another instance's timers stay valid.
+std::mutex g_startedLock;
+int g_startedCount = 0;
+
+void CountStarted() {
+    std::lock_guard<std::mutex> g(g_startedLock);
+    ++g_startedCount;
+}
+
+void ReleaseStarted() {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> g(g_startedLock);
+        last = --g_startedCount == 0;
+    }
+    if (last) TimerManager::Destory();
+}
 
 std::string IpText(RV_UINT32 ip) {
     char text[16];
@@ -68,23 +92,51 @@ HRESULT CWTamblin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 HRESULT CWTamblin::OnTimer(RV_UINT32 /*dwTimerID*/) { return E_FAIL; }
 
 HRESULT CWTamblin::Start(BOOL bRunServer) {
+    if (m_bStarted) return S_OK;
+    tamblin::LoadSessionTimings();
     HRESULT hr = m_GlobalConfig.Init(m_pComponentFactory, bRunServer);
     if (FAILED(hr)) return hr;
     IWNetwork* network = m_GlobalConfig.m_pNetwork;
-    m_WorkingThreadMgr.Start(network, this, &m_GlobalConfig.m_NetMsgAllocator);
+    CSessionManager::Targets targets;
+    m_WorkingThreadMgr.GetNotify(targets.tcp, targets.udp);
+    GetThreadMsgNotify(targets.timer, kMsgSessionTimer);
+    // The sessions are ready before the first socket event can reach them.
+    m_Sessions.Start(
+        &m_GlobalConfig, targets,
+        [this](RV_UINT16 wAppID, RV_UINT8 bCount, RV_UINT8* pTypes, RV_UINT8& bSecurityType, WBASE_NOTIFY& notify) {
+            return m_AppManager.VerifySessionReq(wAppID, bCount, pTypes, bSecurityType, notify);
+        },
+        [this](RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) {
+            return m_RawAppManager.OnTcpNetworkMsg(sock, pEvent, bpFreeEvent);
+        });
     m_AppManager.Init();
+    m_RawAppManager.Init(network, &m_GlobalConfig.m_NetMsgAllocator);
     m_ListenManager.Init(network, m_pComponentFactory);
+    m_WorkingThreadMgr.Start(network, this, &m_GlobalConfig.m_NetMsgAllocator);
     StartThread();
+    CountStarted();
+    m_bStarted = TRUE;
     TamblinLog("Tamblin Started.\n");
     return hr;
 }
 
 HRESULT CWTamblin::Stop() {
+    // No new connection or request from here on.
     m_ListenManager.Release();
     m_AppManager.Release();
+    m_RawAppManager.Release();
+    // The manager thread frees the free list on its way out; then no timer
+    // expiry, no socket event and no freeing runs beside the sessions' end.
     StopThread();
     m_WorkingThreadMgr.Stop();
+    // Every session closed and pooled object gone, queued events discarded,
+    // ids reset; the timers of the pooled sessions are freed here too.
+    m_Sessions.Stop();
     m_GlobalConfig.Release();
+    if (m_bStarted) {
+        m_bStarted = FALSE;
+        ReleaseStarted();
+    }
     TamblinLog("Tamblin Stoped.\n");
     return S_OK;
 }
@@ -93,15 +145,24 @@ RV_UINT32 CWTamblin::ThreadProcEx() {
     RV_UINT32 tListen = WBASELIB::GetTickCount();
     while (!IsStopRequested()) {
         Thread_MSG msg;
-        if (WaitForThreadMsg(kManagerWaitMs, &msg) == WBASELIB::WAIT_THREAD_EXIT) break;
-        while (!IsStopRequested() && PeekMessage(&msg)) {
+        const RV_UINT32 r = WaitForThreadMsg(kManagerWaitMs, &msg);
+        if (r == WBASELIB::WAIT_THREAD_EXIT) break;
+        if (r == WBASELIB::WAIT_THREAD_MSG) {
+            do {
+                if (msg.message == kMsgSessionTimer) {
+                    m_Sessions.OnSessionTimer(static_cast<RV_UINT16>(msg.lParam), static_cast<RV_UINT32>(msg.wParam));
+                }
+            } while (!IsStopRequested() && PeekMessage(&msg, nullptr, 0, 0, 1));
         }
         RV_UINT32 now = WBASELIB::GetTickCount();
         if (now - tListen > kListenCheckMs) {
             m_ListenManager.CheckAbnormalListenSock();
             tListen = now;
         }
+        if (IsStopRequested()) break;
+        m_Sessions.OnManagerTick();
     }
+    m_Sessions.FreeSessionList();
     return 0;
 }
 
@@ -118,6 +179,9 @@ RV_UINT32 CWTamblin::AddUdpListen2(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, BOOL
 
 HRESULT CWTamblin::RemoveUdpListen(RV_UINT32 uListen) {
     if (m_GlobalConfig.m_pNetwork == nullptr) return E_POINTER;
+    BOOL bServer = TRUE;
+    const RV_UINT32 sock = m_ListenManager.GetUdpListenSock(uListen, bServer);
+    if (sock != 0 && !bServer) m_Sessions.OnClientUdpListenSockClosed(sock);
     return m_ListenManager.RemoveUdpListen(uListen);
 }
 
@@ -149,25 +213,77 @@ HRESULT CWTamblin::UnRegisterApplication(RV_UINT16 wApplicationID) {
     return m_AppManager.UnRegisterApplication(wApplicationID);
 }
 
-RV_UINT32 CWTamblin::RegisterRawApplication(SESSIONRAWAPP*, WBASE_NOTIFY*) { return 0; }
-HRESULT CWTamblin::UnRegisterRawApplication(RV_UINT32) { return E_NOTIMPL; }
-WNET_EVENT* CWTamblin::GetRawEvent(RV_UINT32) { return nullptr; }
-HRESULT CWTamblin::FreeRawEvent(RV_UINT32, WNET_EVENT*) { return E_NOTIMPL; }
-RV_UINT16 CWTamblin::CreateSession(const char*, SESSIONTYPE, RV_UINT16, WBASE_NOTIFY*) { return 0; }
-HRESULT CWTamblin::Send(RV_UINT16, BYTE*, RV_UINT32) { return E_NOTIMPL; }
-HRESULT CWTamblin::GetSessionInfo(RV_UINT16, SESSIONINFO*) { return E_NOTIMPL; }
-HRESULT CWTamblin::SetSessionNotify(RV_UINT16, WBASE_NOTIFY*) { return E_NOTIMPL; }
-HRESULT CWTamblin::SetUserData(RV_UINT16, RV_UINT, RV_UINT) { return E_NOTIMPL; }
-SESSION_EVENT* CWTamblin::GetEvent(RV_UINT16) { return nullptr; }
-HRESULT CWTamblin::FreeEvent(RV_UINT16, SESSION_EVENT*) { return E_NOTIMPL; }
-HRESULT CWTamblin::SetSessionTimeout(RV_UINT16, RV_UINT32) { return E_NOTIMPL; }
-HRESULT CWTamblin::SetSessionParam(RV_UINT16, RV_INT32, const char*, RV_INT32) { return E_NOTIMPL; }
-HRESULT CWTamblin::GetSessionParam(RV_UINT16, RV_INT32, char*, RV_INT32*) { return E_NOTIMPL; }
-HRESULT CWTamblin::CloseSession(RV_UINT16) { return E_NOTIMPL; }
-RV_UINT16 CWTamblin::CreateSession2(const char*, SESSIONTYPE, RV_UINT16, WBASE_NOTIFY*, RV_UINT32) { return 0; }
-RV_UINT16 CWTamblin::CreateSession3(const char*, SESSIONTYPE, RV_UINT16, WBASE_NOTIFY*, RV_UINT32, BOOL) {
-    return 0;
+RV_UINT32 CWTamblin::RegisterRawApplication(SESSIONRAWAPP* pApplication, WBASE_NOTIFY* pNotify) {
+    return m_RawAppManager.RegisterRawApplication(pApplication, pNotify);
 }
+
+HRESULT CWTamblin::UnRegisterRawApplication(RV_UINT32 dwRawAppID) {
+    return m_RawAppManager.UnRegisterRawApplication(dwRawAppID);
+}
+
+WNET_EVENT* CWTamblin::GetRawEvent(RV_UINT32 dwRawAppID) { return m_RawAppManager.GetRawEvent(dwRawAppID); }
+
+HRESULT CWTamblin::FreeRawEvent(RV_UINT32 dwRawAppID, WNET_EVENT* pEvent) {
+    m_RawAppManager.FreeRawEvent(dwRawAppID, pEvent);
+    return S_OK;
+}
+
+RV_UINT16 CWTamblin::CreateSession(const char* szServerAddrLink, SESSIONTYPE Type, RV_UINT16 wDstApplicationID,
+                                   WBASE_NOTIFY* pNotify) {
+    return CreateSession3(szServerAddrLink, Type, wDstApplicationID, pNotify, 0, FALSE);
+}
+
+RV_UINT16 CWTamblin::CreateSession2(const char* szServerAddrLink, SESSIONTYPE Type, RV_UINT16 wDstApplicationID,
+                                    WBASE_NOTIFY* pNotify, RV_UINT32 uUdpListen) {
+    return CreateSession3(szServerAddrLink, Type, wDstApplicationID, pNotify, uUdpListen, FALSE);
+}
+
+RV_UINT16 CWTamblin::CreateSession3(const char* szServerAddrLink, SESSIONTYPE Type, RV_UINT16 wDstApplicationID,
+                                    WBASE_NOTIFY* pNotify, RV_UINT32 uUdpListen, BOOL bShareTCP) {
+    RV_UINT32 udpSock = 0;
+    if (Type == SESSIONTYPE_UNRELIABLE && uUdpListen != 0) {
+        BOOL bServer = TRUE;
+        udpSock = m_ListenManager.GetUdpListenSock(uUdpListen, bServer);
+    }
+    return m_Sessions.CreateSession3(szServerAddrLink, Type, wDstApplicationID, pNotify, udpSock, bShareTCP);
+}
+
+HRESULT CWTamblin::Send(RV_UINT16 nSessionID, BYTE* pbData, RV_UINT32 dwDataLen) {
+    return m_Sessions.Send(nSessionID, pbData, dwDataLen);
+}
+
+HRESULT CWTamblin::GetSessionInfo(RV_UINT16 nSessionID, SESSIONINFO* pInfo) {
+    return m_Sessions.GetSessionInfo(nSessionID, pInfo);
+}
+
+HRESULT CWTamblin::SetSessionNotify(RV_UINT16 nSessionID, WBASE_NOTIFY* pNotify) {
+    return m_Sessions.SetSessionNotify(nSessionID, pNotify);
+}
+
+HRESULT CWTamblin::SetUserData(RV_UINT16 nSessionID, RV_UINT dwUserData1, RV_UINT dwUserData2) {
+    return m_Sessions.SetUserData(nSessionID, dwUserData1, dwUserData2);
+}
+
+SESSION_EVENT* CWTamblin::GetEvent(RV_UINT16 nSessionID) { return m_Sessions.GetEvent(nSessionID); }
+
+HRESULT CWTamblin::FreeEvent(RV_UINT16 nSessionID, SESSION_EVENT* pEvent) {
+    return m_Sessions.FreeEvent(nSessionID, pEvent);
+}
+
+HRESULT CWTamblin::SetSessionTimeout(RV_UINT16 nSessionID, RV_UINT32 dwTimeout) {
+    return m_Sessions.SetSessionTimeout(nSessionID, dwTimeout);
+}
+
+HRESULT CWTamblin::SetSessionParam(RV_UINT16 nSessionID, RV_INT32 nParamType, const char* pValue,
+                                   RV_INT32 nValueSize) {
+    return m_Sessions.SetSessionParam(nSessionID, nParamType, pValue, nValueSize);
+}
+
+HRESULT CWTamblin::GetSessionParam(RV_UINT16 nSessionID, RV_INT32 nParamType, char* pValue, RV_INT32* pValueSize) {
+    return m_Sessions.GetSessionParam(nSessionID, nParamType, pValue, pValueSize);
+}
+
+HRESULT CWTamblin::CloseSession(RV_UINT16 nSessionID) { return m_Sessions.CloseSession(nSessionID); }
 
 HRESULT CWTamblin::SetPreferAddr(RV_UINT32 dwPreferAddr) {
     m_GlobalConfig.m_ServerSelector.SetPreferAddr(dwPreferAddr);
@@ -208,19 +324,26 @@ void CWTamblin::CloseSessionOtherSocket(RV_UINT32 sock, BOOL bTcp) {
     TamblinLog("CloseSessionOtherSocket,sock = %d,tcp = %d.\n", static_cast<int>(sock), bTcp);
 }
 
+void CWTamblin::OnUdpSockClosedEvent(RV_UINT32 sock, WNET_EVENT* pEvent) {
+    TamblinLog("Udp Sock Closed,sock = %d,BindIP = %s,BindPort = %d.\n", static_cast<int>(sock),
+               IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort);
+    if (pEvent->dwUserData != 0) {
+        m_Sessions.OnUdpSockClosed(sock, pEvent->dwUserData);
+        CloseSessionOtherSocket(sock, FALSE);
+        return;
+    }
+    TamblinLog("Listen sock closed.\n");
+    BOOL bServer = TRUE;
+    if (m_ListenManager.OnUdpSockClosed(sock, bServer) && !bServer) m_Sessions.OnClientUdpListenSockClosed(sock);
+}
+
 BOOL CWTamblin::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) {
-    if (bpFreeEvent != nullptr) *bpFreeEvent = TRUE;
+    BOOL freeEvent = TRUE;
+    if (bpFreeEvent == nullptr) bpFreeEvent = &freeEvent;
+    *bpFreeEvent = TRUE;
     if (pEvent == nullptr) return TRUE;
     if (pEvent->nEventType == WNET_UDP_CLOSED) {
-        TamblinLog("Udp Sock Closed,sock = %d,BindIP = %s,BindPort = %d.\n", static_cast<int>(sock),
-                   IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort);
-        if (pEvent->dwUserData != 0) {
-            CloseSessionOtherSocket(sock, FALSE);
-        } else {
-            TamblinLog("Listen sock closed.\n");
-            BOOL bServer = TRUE;
-            m_ListenManager.OnUdpSockClosed(sock, bServer);
-        }
+        OnUdpSockClosedEvent(sock, pEvent);
         return TRUE;
     }
     if (pEvent->nEventType != WNET_UDP_DATA) return TRUE;
@@ -228,40 +351,42 @@ BOOL CWTamblin::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFree
     if (p == nullptr || pEvent->nDataLen <= 4) {
         TamblinLog("OnUdpRecvComplete,error data,sessionid = %d,sock = %d,datalen = %d.\n", 0,
                    static_cast<int>(sock), pEvent->nDataLen);
+        m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
         return TRUE;
     }
-    if (tamblin::ReadU16(p) != static_cast<RV_UINT32>(pEvent->nDataLen)) return TRUE;
-    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
-    if (type == tamblin::SESSION_PACKET_PING && pEvent->nDataLen == static_cast<RV_INT32>(tamblin::kPingSize)) {
-        m_GlobalConfig.m_MsgWriter.WriteSessionPingRep(sock, tamblin::ReadU32(p + tamblin::kOffPingDestIp),
-                                                       tamblin::ReadU32(p + tamblin::kOffPingTimeStamp),
-                                                       pEvent->dwDestIP, pEvent->wDestPort);
+    if (tamblin::ReadU16(p) != static_cast<RV_UINT32>(pEvent->nDataLen)) {
+        m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
+        return TRUE;
     }
+    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
+    if (type == tamblin::SESSION_PACKET_PING) {
+        if (pEvent->nDataLen == static_cast<RV_INT32>(tamblin::kPingSize)) {
+            m_GlobalConfig.m_MsgWriter.WriteSessionPingRep(sock, tamblin::ReadU32(p + tamblin::kOffPingDestIp),
+                                                           tamblin::ReadU32(p + tamblin::kOffPingTimeStamp),
+                                                           pEvent->dwDestIP, pEvent->wDestPort);
+        } else {
+            m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
+        }
+        return TRUE;
+    }
+    // The selector takes its replies on its own socket.
+    if (type == tamblin::SESSION_PACKET_PINGREP) return TRUE;
+    // Sessions over UDP are not served by this endpoint yet: the rest is
+    // left to the raw applications.
+    m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
     return TRUE;
 }
 
 BOOL CWTamblin::OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) {
-    if (bpFreeEvent != nullptr) *bpFreeEvent = TRUE;
+    BOOL freeEvent = TRUE;
+    if (bpFreeEvent == nullptr) bpFreeEvent = &freeEvent;
+    *bpFreeEvent = TRUE;
     if (pEvent == nullptr) return TRUE;
-    switch (pEvent->nEventType) {
-        case WNET_TCP_ACCEPTED:
-            TamblinLog("Tcp Accept,sock = %d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
-                       static_cast<int>(sock), IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort,
-                       IpText(pEvent->dwDestIP).c_str(), pEvent->wDestPort);
-            break;
-        case WNET_TCP_LISTEN_FAILED:
-            TamblinLog("Tcp Listern Failed,sock = %d,Bind IP = %s,Bind Port = %d.\n", static_cast<int>(sock),
-                       IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort);
-            m_ListenManager.OnTcpListenFail(sock);
-            break;
-        case WNET_TCP_SEND_COMPLETE:
-        case WNET_TCP_DATA:
-        case WNET_TCP_CLOSED:
-            // No session owns a socket yet.
-            CloseSessionOtherSocket(sock, TRUE);
-            break;
-        default:
-            break;
+    if (pEvent->nEventType == WNET_TCP_LISTEN_FAILED) {
+        TamblinLog("Tcp Listern Failed,sock = %d,Bind IP = %s,Bind Port = %d.\n", static_cast<int>(sock),
+                   IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort);
+        m_ListenManager.OnTcpListenFail(sock);
+        return TRUE;
     }
-    return TRUE;
+    return m_Sessions.OnTcpNetworkMsg(sock, pEvent, bpFreeEvent);
 }

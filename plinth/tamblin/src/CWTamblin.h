@@ -1,13 +1,14 @@
 #pragma once
 // The transport component: the one object the library creates, reached
 // through ITamblin2 (or the older ITamblin). It owns the configuration, the
-// working threads, the listen and application managers and the manager
-// thread. Session operations are not served yet: they answer E_NOTIMPL,
-// 0 or null.
+// working threads, the listen, application and raw-application managers,
+// the sessions (CSessionManager: ids, pools, maps, queues, free list) and
+// the manager thread, and routes every socket event to its owner.
 //
-// Threads: Start, Stop and Release on the owner's thread; the working
-// threads call the INetworkMsgCallback face; the manager thread runs the
-// periodic checks.
+// Threads: Start, Stop and Release on the owner's thread; the session API
+// on any user thread; the working threads call the INetworkMsgCallback
+// face; the manager thread runs the session timers (message 210), the
+// periodic checks and the delayed freeing of closed sessions.
 #include "component/CFrameUnknown.h"
 #include "component/IWTimer.h"
 #include "config/CGlobalConfig.h"
@@ -15,6 +16,8 @@
 #include "listen/CListenManager.h"
 #include "listen/CWorkingThreadManager.h"
 #include "listen/INetworkMsgCallback.h"
+#include "raw/CRawAppManager.h"
+#include "session/CSessionManager.h"
 #include "tamblin/ITamblin2.h"
 #include "wbaselib/WThread.h"
 
@@ -90,9 +93,14 @@ private:
     CWTamblin(IUnknown* pUnkOuter, IComponentFactory* pFactory, int* phr);
 
     void CloseSessionOtherSocket(RV_UINT32 sock, BOOL bTcp);
+    void OnUdpSockClosedEvent(RV_UINT32 sock, WNET_EVENT* pEvent);
 
     CGlobalConfig m_GlobalConfig;
     CWorkingThreadManager m_WorkingThreadMgr;
     CAppManager m_AppManager;
     CListenManager m_ListenManager;
+    CRawAppManager m_RawAppManager;
+    CSessionManager m_Sessions;
+    // Start succeeded and Stop has not run since (owner's thread only).
+    BOOL m_bStarted = FALSE;
 };

@@ -49,13 +49,17 @@ public:
 class Collector {
 public:
     explicit Collector(IEndpoint* endpoint) : m_endpoint(endpoint), m_thread([this] { Run(); }) {}
-    ~Collector() {
+    ~Collector() { Stop(); }
+    // Ends the draining: from here on the endpoint is not called any more,
+    // while its threads may still call the notify target. Run it before the
+    // endpoint goes; the collector itself must outlive the endpoint.
+    void Stop() {
         {
             std::lock_guard<std::mutex> g(m_lock);
             m_stop = true;
         }
         m_wake.notify_all();
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
     Collector(const Collector&) = delete;
     Collector& operator=(const Collector&) = delete;
@@ -220,6 +224,17 @@ private:
     bool m_stop = false;
     std::atomic<bool> m_keepData{true};
     std::thread m_thread;
+};
+
+// An endpoint with its collector, in the order their threads need: the
+// collector outlives the endpoint (whose threads call it back) and stops
+// calling the endpoint before the endpoint goes.
+template <class Endpoint>
+struct Drained {
+    Drained() : events(&endpoint) {}
+    ~Drained() { events.Stop(); }
+    Collector events;
+    Endpoint endpoint;
 };
 
 inline std::vector<BYTE> Pattern(size_t n, unsigned seed) {

@@ -22,6 +22,11 @@ struct Pair {
         s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return s != 0;
     }
+    // Draining stops before the endpoints go.
+    ~Pair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
     // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;

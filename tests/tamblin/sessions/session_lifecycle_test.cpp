@@ -43,6 +43,11 @@ struct Pair {
         s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return s != 0;
     }
+    // Draining stops before the endpoints go.
+    ~Pair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
     // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;
@@ -151,8 +156,9 @@ TEST(SessionLifecycle, HeartbeatsKeepAnIdleSessionOpenPastItsTimeout) {
 }
 
 TEST(SessionLifecycle, APeerThatStopsAnsweringIsReportedLostAndItsConnectionClosed) {
-    LocalEndpoint client;
-    Collector events(&client);
+    Drained<LocalEndpoint> one;
+    LocalEndpoint& client = one.endpoint;
+    Collector& events = one.events;
     RawPeer peer;
     const RV_UINT16 port = peer.Listen();
     ASSERT_NE(port, 0);
@@ -208,8 +214,9 @@ TEST(SessionLifecycle, AnAcceptedSessionWithoutDataClosesItselfAndItsConnection)
 }
 
 TEST(SessionLifecycle, ARequestWithoutTheApplicationsSecurityTypeIsRefused) {
-    LocalEndpoint server;
-    Collector events(&server);
+    Drained<LocalEndpoint> one;
+    LocalEndpoint& server = one.endpoint;
+    Collector& events = one.events;
     const RV_UINT16 port = server.Listen();
     server.RegisterApplication(kApp, events.Notify(), 2);
     RawPeer peer;

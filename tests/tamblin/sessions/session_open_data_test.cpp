@@ -21,6 +21,11 @@ struct Pair {
         serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return serverId != 0;
     }
+    // Draining stops before the endpoints go.
+    ~Pair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
     // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;

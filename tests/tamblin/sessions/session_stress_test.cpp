@@ -58,10 +58,12 @@ private:
 };
 
 TEST(SessionStress, SixteenSessionsCarryTenThousandMessagesEachWayIntact) {
-    LocalEndpoint server;
-    LocalEndpoint client;
-    Collector serverEvents(&server);
-    Collector clientEvents(&client);
+    Drained<LocalEndpoint> serverSide;
+    Drained<LocalEndpoint> clientSide;
+    LocalEndpoint& server = serverSide.endpoint;
+    LocalEndpoint& client = clientSide.endpoint;
+    Collector& serverEvents = serverSide.events;
+    Collector& clientEvents = clientSide.events;
     serverEvents.SetKeepData(false);
     clientEvents.SetKeepData(false);
     Checker atServer;

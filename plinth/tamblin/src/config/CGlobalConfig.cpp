@@ -3,7 +3,6 @@
 #include "IComponentFactory.h"
 #include "IMemoryAllocator.h"
 #include "ITimerAllocator.h"
-#include "IWBuffer.h"
 #include "IWNetwork.h"
 
 namespace {
@@ -28,7 +27,20 @@ ULONG ReleaseService(T*& p, ULONG last) {
 }
 }  // namespace
 
-CGlobalConfig::CGlobalConfig() : m_EventAllocator(kPoolGrowth), m_NetMsgAllocator(kPoolGrowth) {}
+CGlobalConfig::CGlobalConfig() : m_EventAllocator(kPoolGrowth), m_NetMsgAllocator(kPoolGrowth) {
+    m_pMsgWriter = &m_MsgWriter;
+    m_pEventAllocator = &m_EventAllocator;
+    m_bRunServer = FALSE;
+    // Servers with a ping result, best first (the connector sorts again for
+    // the servers measured later).
+    sortServers = [this](const char* szLink, RV_UINT32 dwMask, ServerAddrList& out) {
+        return m_ServerSelector.ParseAndSortServer(szLink, out, dwMask, FALSE);
+    };
+    updateAbleConnected = [this](const ServerAddrItem& item, BOOL bAbleConnected) {
+        ServerAddrItem copy = item;
+        m_ServerSelector.UpdateAbleConnected(copy, bAbleConnected);
+    };
+}
 
 CGlobalConfig::~CGlobalConfig() {
     m_ServerSelector.StopThread();
@@ -61,23 +73,4 @@ HRESULT CGlobalConfig::Release() {
     last = ReleaseService(m_pMemoryAllocator, last);
     last = ReleaseService(m_pTimerAllocator, last);
     return static_cast<HRESULT>(last);
-}
-
-void CGlobalConfig::FreeEvent(SESSION_EVENT2* pEvent) {
-    if (pEvent == nullptr) return;
-    if (pEvent->pWBuffer != nullptr) {
-        pEvent->pWBuffer->Release();
-        pEvent->pWBuffer = nullptr;
-    }
-    if (pEvent->pNetEvent != nullptr) {
-        if (m_pNetwork != nullptr) {
-            if (pEvent->bTcp) {
-                m_pNetwork->TcpFreeEvent(pEvent->sock, pEvent->pNetEvent);
-            } else {
-                m_pNetwork->UdpFreeEvent(pEvent->sock, pEvent->pNetEvent);
-            }
-        }
-        pEvent->pNetEvent = nullptr;
-    }
-    m_EventAllocator.Free(pEvent);
 }

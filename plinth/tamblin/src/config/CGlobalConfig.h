@@ -1,7 +1,9 @@
 #pragma once
 // What every session and worker of the transport component shares: the
 // three framework services, the packet writer, the server selector, the
-// event-record and thread-message pools, and the server-mode flag.
+// event-record and thread-message pools, and the server-mode flag. The
+// sessions see it through its SessionServices face, whose fields are the
+// only copy of the network layer, the buffer allocator and the run mode.
 //
 // Init and Release run on the thread that starts and stops the component
 // while no other thread of it runs; everything else only reads the service
@@ -9,13 +11,12 @@
 #include "config/TransportPools.h"
 #include "protocol/CMsgWriter.h"
 #include "selector/CServerSelector.h"
+#include "session/SessionServices.h"
 
 struct IComponentFactory;
-struct IWNetwork;
-struct IMemoryAllocator;
 struct ITimerAllocator;
 
-class CGlobalConfig {
+class CGlobalConfig : public SessionServices {
 public:
     CGlobalConfig();
     // Frees the pools' memory; the services are released by Release.
@@ -32,16 +33,12 @@ public:
     // drops the services. The result of the last release made, 0 when none.
     HRESULT Release();
 
-    // Gives back what the record owns (buffer reference, network event) and
-    // returns the record to the pool. Null is ignored.
-    void FreeEvent(SESSION_EVENT2* pEvent);
-
-    IWNetwork* m_pNetwork = nullptr;
+    // m_pNetwork, m_pMemoryAllocator, m_bRunServer and FreeEvent come with
+    // SessionServices; its writer and event pool point at the members below
+    // and its server sorting is the selector's.
     ITimerAllocator* m_pTimerAllocator = nullptr;  // held for the component's life, not called
-    IMemoryAllocator* m_pMemoryAllocator = nullptr;
     CMsgWriter m_MsgWriter;
     CServerSelector m_ServerSelector;
     SessionEventAllocator m_EventAllocator;
     NetMsgAllocator m_NetMsgAllocator;
-    BOOL m_bRunServer = FALSE;
 };

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -79,15 +80,32 @@ void CSessionConnector::Stop() {
 RV_UINT32 CSessionConnector::ThreadProcEx() {
     m_pSrvList->clear();
     const RV_UINT32 mask = MaskOf(m_SessionType);
-    const BOOL parsed = m_pConfig->sortServers ? m_pConfig->sortServers(m_strServerAddr.c_str(), mask, *m_pSrvList)
-                                               : ParseAddressLinkInOrder(m_strServerAddr.c_str(), mask, *m_pSrvList);
-    if (!parsed || m_pSrvList->empty()) {
-        if (m_pNotify) m_pNotify->OnSessionConnectFailed();
-        return 0;
-    }
-    const ServerAddrList servers = *m_pSrvList;
-    for (const ServerAddrItem& item : servers) {
-        if (ConnnectServerItem(item)) return 0;
+    // A sort lists only the servers with a ping result; once those failed,
+    // sorting again brings the ones measured meanwhile, never one tried.
+    ServerAddrList tried;
+    for (BOOL first = TRUE;; first = FALSE) {
+        const BOOL parsed = m_pConfig->sortServers
+                                ? m_pConfig->sortServers(m_strServerAddr.c_str(), mask, *m_pSrvList)
+                                : (first ? ParseAddressLinkInOrder(m_strServerAddr.c_str(), mask, *m_pSrvList) : FALSE);
+        if (!parsed) m_pSrvList->clear();
+        m_pSrvList->erase(std::remove_if(m_pSrvList->begin(), m_pSrvList->end(),
+                                         [&tried](const ServerAddrItem& s) {
+                                             return std::any_of(tried.begin(), tried.end(),
+                                                                [&s](const ServerAddrItem& t) {
+                                                                    return t.addr.dwIP == s.addr.dwIP &&
+                                                                           t.addr.wPort == s.addr.wPort &&
+                                                                           t.addr.wAddrType == s.addr.wAddrType;
+                                                                });
+                                         }),
+                          m_pSrvList->end());
+        if (m_pSrvList->empty()) break;
+        const ServerAddrList servers = *m_pSrvList;
+        for (const ServerAddrItem& item : servers) {
+            if (ConnnectServerItem(item)) return 0;
+            tried.push_back(item);
+            if (IsStopRequested()) break;
+        }
+        m_pSrvList->clear();
         if (IsStopRequested()) break;
     }
     if (!IsStopRequested() && m_pNotify) m_pNotify->OnSessionConnectFailed();
