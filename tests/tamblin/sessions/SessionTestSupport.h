@@ -72,13 +72,14 @@ public:
         return &m_notify;
     }
 
-    // While paused, sessions are not drained (a slow reader).
+    // While paused, sessions are not drained (a slow reader). A pause takes
+    // hold before it returns: an event being fetched is recorded first and
+    // no further one is fetched.
     void SetPaused(bool paused) {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_paused = paused;
-        }
+        std::unique_lock<std::mutex> g(m_lock);
+        m_paused = paused;
         m_wake.notify_all();
+        if (paused) m_changed.wait(g, [this] { return !m_draining; });
     }
     // Drains this many events of the session at most, then pauses.
     void DrainOnly(RV_UINT16 id, size_t count) {
@@ -168,6 +169,7 @@ private:
         for (;;) {
             m_wake.wait(g, [this] { return m_stop || (!m_paused && !m_pending.empty()); });
             if (m_stop) return;
+            m_draining = true;
             std::set<RV_UINT16> ids;
             ids.swap(m_pending);
             for (RV_UINT16 id : ids) {
@@ -206,6 +208,8 @@ private:
                     m_changed.notify_all();
                 }
             }
+            m_draining = false;
+            m_changed.notify_all();
         }
     }
 
@@ -221,6 +225,7 @@ private:
     std::function<void(RV_UINT16, const SESSION_EVENT&)> m_onEvent;
     std::atomic<int> m_notifyCalls{0};
     bool m_paused = false;
+    bool m_draining = false;  // between taking the pending ids and handling the last
     bool m_stop = false;
     std::atomic<bool> m_keepData{true};
     std::thread m_thread;
