@@ -139,12 +139,13 @@ protected:
         ASSERT_TRUE(mgr.Init(net, &pool));
     }
     void TearDown() override {
-        pump.reset();
         mgr.Release();
         for (RV_UINT32 s : udpSocks) net->UdpClose(s);
         for (RV_UINT32 s : listens) net->TcpCloseListen(s);
         EXPECT_TRUE(WaitFor([] { return StandinNetworkLiveEvents() == 0; })) << "every event given back";
+        // The network layer may tell the pump until it is released.
         net->Release();
+        pump.reset();
     }
     void StartPump() { pump = std::make_unique<Pump>(net, &mgr); }
 

@@ -132,19 +132,22 @@ TEST(RawApplicationRouting, ARegisteredFlagClaimsDatagramsAndUnclaimedOnesAreDro
 }
 
 TEST(RawApplicationRouting, SessionsWorkBesideARawApplication) {
-    TransportEndpoint server;
-    TransportEndpoint client;
-    Collector serverEvents(&server);
-    Collector clientEvents(&client);
-    const RV_UINT16 port = server.Listen();
-    server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-    RegisterFlag(server, "RAWX");
-    const RV_UINT16 c = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
+    auto server = std::make_unique<TransportEndpoint>();
+    auto client = std::make_unique<TransportEndpoint>();
+    Collector serverEvents(server.get());
+    Collector clientEvents(client.get());
+    const RV_UINT16 port = server->Listen();
+    server->RegisterApplication(kApp, serverEvents.Notify(), 0);
+    RegisterFlag(*server, "RAWX");
+    const RV_UINT16 c = client->CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
     ASSERT_TRUE(clientEvents.WaitForEvent(c, SESSION_EVENT_CREATED));
     const RV_UINT16 s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
     ASSERT_NE(s, 0);
     const std::vector<BYTE> m = Pattern(300, 1);
-    ASSERT_TRUE(SendAll(client, c, m));
+    ASSERT_TRUE(SendAll(*client, c, m));
     ASSERT_TRUE(serverEvents.WaitFor(s, [](const std::vector<Received>& v) { return v.size() >= 2; }));
     EXPECT_EQ(serverEvents.Data(s).at(0), m);
+    // The endpoints go first: their threads call the collectors back.
+    client.reset();
+    server.reset();
 }

@@ -68,10 +68,11 @@ struct RelayedPair {
         serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return serverId != 0;
     }
-    LocalEndpoint server;
-    LocalEndpoint client;
+    // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;
+    LocalEndpoint server;
+    LocalEndpoint client;
     TcpRelay relay;
     RV_UINT16 port = 0;
     RV_UINT16 clientId = 0;

@@ -52,10 +52,11 @@ struct UdpPair {
         return serverId != 0;
     }
     size_t Delivered() { return serverEvents.DataCount(serverId); }
-    TransportEndpoint server;
-    TransportEndpoint client;
+    // The collectors outlive the endpoints, whose threads call them back.
     Collector serverEvents;
     Collector clientEvents;
+    TransportEndpoint server;
+    TransportEndpoint client;
     RV_UINT16 port = 0;
     RV_UINT16 clientId = 0;
     RV_UINT16 serverId = 0;

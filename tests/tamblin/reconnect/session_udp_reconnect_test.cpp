@@ -57,10 +57,21 @@ bool WaitData(Collector& c, RV_UINT16 id, size_t count, int ms) {
 
 TEST(KcpSessionReconnect, ADeadLinkReconnectsAndEveryMessageArrivesOnceInOrder) {
     ShortHeartbeats timings;
-    TransportEndpoint server;
-    TransportEndpoint client;
+    auto serverEp = std::make_unique<TransportEndpoint>();
+    auto clientEp = std::make_unique<TransportEndpoint>();
+    TransportEndpoint& server = *serverEp;
+    TransportEndpoint& client = *clientEp;
     Collector serverEvents(&server);
     Collector clientEvents(&client);
+    // The endpoints go first: their threads call the collectors back.
+    struct Ends {
+        std::unique_ptr<TransportEndpoint>& a;
+        std::unique_ptr<TransportEndpoint>& b;
+        ~Ends() {
+            a.reset();
+            b.reset();
+        }
+    } ends{clientEp, serverEp};
     const RV_UINT16 port = server.ListenUdp();
     server.RegisterApplication(kApp, serverEvents.Notify(), 0);
     LossyUdpRelay relay;

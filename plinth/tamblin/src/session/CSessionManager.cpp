@@ -69,7 +69,8 @@ void CSessionManager::Start(SessionServices* pConfig, const Targets& targets, Ve
     m_targets = targets;
     m_verify = std::move(verify);
     m_rawTcp = std::move(rawTcp);
-    m_dwLastAcceptCheck = m_dwLastKcpPass = Now();
+    m_dwLastAcceptCheck = Now();
+    m_dwLastKcpPass = Now();
     m_kcpThread = std::make_unique<KcpFlsuhThread>([this](RV_UINT16 id) { KcpUpdateSession(id); });
     m_kcpThread->Start();
     m_kcpThread->GetThreadMsgNotify(m_kcpNotify, KCP_FLUSH_MSG_UPDATE);

@@ -11,6 +11,7 @@
 // m_SessionLock and m_QueueLock are never held together. m_FreeSessionLock
 // is taken alone or inside the write lock of m_SessionLock; the id and pool
 // locks are innermost.
+#include <atomic>
 #include <functional>
 #include <list>
 #include <map>
@@ -165,8 +166,9 @@ private:
     std::map<RV_UINT16, UdpAcceptItem> m_mapUdpAccept;
     WBASELIB::WLock m_udpAcceptLock;  // innermost; never held with the session map or a queue lock
     RawTcpFn m_rawUdp;
-    RV_UINT32 m_dwLastAcceptCheck = 0;
-    RV_UINT32 m_dwLastKcpPass = 0;
+    // Written by Start, read by the manager thread's ticks.
+    std::atomic<RV_UINT32> m_dwLastAcceptCheck{0};
+    std::atomic<RV_UINT32> m_dwLastKcpPass{0};
     std::unique_ptr<KcpFlsuhThread> m_kcpThread;
     WBASE_NOTIFY m_kcpNotify{};
 };
