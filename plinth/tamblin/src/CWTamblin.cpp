@@ -109,6 +109,9 @@ HRESULT CWTamblin::Start(BOOL bRunServer) {
         [this](RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) {
             return m_RawAppManager.OnTcpNetworkMsg(sock, pEvent, bpFreeEvent);
         });
+    m_Sessions.SetRawUdp([this](RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) {
+        return m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
+    });
     m_AppManager.Init();
     m_RawAppManager.Init(network, &m_GlobalConfig.m_NetMsgAllocator);
     m_ListenManager.Init(network, m_pComponentFactory);
@@ -346,35 +349,9 @@ BOOL CWTamblin::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFree
         OnUdpSockClosedEvent(sock, pEvent);
         return TRUE;
     }
-    if (pEvent->nEventType != WNET_UDP_DATA) return TRUE;
-    const BYTE* p = pEvent->pData;
-    if (p == nullptr || pEvent->nDataLen <= 4) {
-        TamblinLog("OnUdpRecvComplete,error data,sessionid = %d,sock = %d,datalen = %d.\n", 0,
-                   static_cast<int>(sock), pEvent->nDataLen);
-        m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
-        return TRUE;
-    }
-    if (tamblin::ReadU16(p) != static_cast<RV_UINT32>(pEvent->nDataLen)) {
-        m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
-        return TRUE;
-    }
-    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
-    if (type == tamblin::SESSION_PACKET_PING) {
-        if (pEvent->nDataLen == static_cast<RV_INT32>(tamblin::kPingSize)) {
-            m_GlobalConfig.m_MsgWriter.WriteSessionPingRep(sock, tamblin::ReadU32(p + tamblin::kOffPingDestIp),
-                                                           tamblin::ReadU32(p + tamblin::kOffPingTimeStamp),
-                                                           pEvent->dwDestIP, pEvent->wDestPort);
-        } else {
-            m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
-        }
-        return TRUE;
-    }
-    // The selector takes its replies on its own socket.
-    if (type == tamblin::SESSION_PACKET_PINGREP) return TRUE;
-    // Sessions over UDP are not served by this endpoint yet: the rest is
-    // left to the raw applications.
-    m_RawAppManager.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
-    return TRUE;
+    // Pings, requests, pending accepts, datagrams for sessions, and the
+    // rest for the raw applications.
+    return m_Sessions.OnUdpNetworkMsg(sock, pEvent, bpFreeEvent);
 }
 
 BOOL CWTamblin::OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) {
