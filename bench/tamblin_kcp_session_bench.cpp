@@ -1,5 +1,5 @@
-// A half-reliable KCP session between two transports (the session classes
-// over the stand-in network layer) against ENet's reliable channel, both through the same
+// A half-reliable KCP session between two Tamblin instances (created by
+// class id through the stand-in core) against ENet's reliable channel, both through the same
 // seeded lossy UDP relay with a 5 ms delay each way. Each run sends the same
 // paced stream of messages that carry their send time; the receiver records
 // the delay of every message. Reported per loss rate: goodput (payload bytes
@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +22,10 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "IComponentFactory.h"
 #include "LossyUdpRelay.h"
-#include "TransportEndpoint.h"
+#include "frameworksdk/FrameworkBootstrap.h"
+#include "tamblin/ITamblin2.h"
 
 namespace {
 
@@ -181,68 +185,106 @@ BOOL OnAccepted(UINT, WPARAM event, LPARAM session, RV_UINT, RV_UINT) {
 
 BOOL Ignore(UINT, WPARAM, LPARAM, RV_UINT, RV_UINT) { return TRUE; }
 
+IComponentFactory* g_factory = nullptr;
+
+// A transport component created by class id through the stand-in core, started in server mode.
+ITamblin2* NewTamblin() {
+    ITamblin2* t = nullptr;
+    if (!g_factory ||
+        FAILED(g_factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, reinterpret_cast<void**>(&t))) ||
+        !t)
+        return nullptr;
+    if (FAILED(t->Start(TRUE))) {
+        t->Release();
+        return nullptr;
+    }
+    return t;
+}
+
+RV_UINT16 FreeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
 RunResult RunTamblin(double loss) {
-    RunResult failed;
+    RunResult r;
     constexpr RV_UINT16 kApp = 41;
-    // Two transports of the session classes over the stand-in network layer,
-    // each with its working threads, manager thread and KCP flush thread.
-    reconnecttest::TransportEndpoint server;
-    reconnecttest::TransportEndpoint client;
-    const RV_UINT16 port = server.ListenUdp();
+    ITamblin2* server = NewTamblin();
+    ITamblin2* client = NewTamblin();
+    RV_UINT16 port = 0;
+    for (int i = 0; server && client && i < 20 && !port; ++i) {
+        const RV_UINT16 p = FreeUdpPort();
+        if (server->AddUdpListen2(htonl(INADDR_LOOPBACK), p, TRUE)) port = p;
+    }
     WBASE_NOTIFY accept{};
     accept.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
     accept.nMsgID = 1;
     accept.pCallback = OnAccepted;
     g_accepted = 0;
-    server.RegisterApplication(kApp, &accept, 0);
     tamblin_test::LossyUdpRelay relay;
-    if (!port || !relay.Start(port, kSeed)) return failed;
-    WBASE_NOTIFY quiet{};
-    quiet.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
-    quiet.pCallback = Ignore;
-    const std::string link = "KCP:127.0.0.1:" + std::to_string(relay.Port()) + ";";
-    const RV_UINT16 id = client.CreateSession(link.c_str(), SESSIONTYPE_HALFRELIABLE, kApp, &quiet);
-    const uint64_t deadline = NowUs() + static_cast<uint64_t>(kGiveUpMs) * 1000;
-    bool created = false;
-    while (id && !created && NowUs() < deadline) {
-        while (SESSION_EVENT* e = client.GetEvent(id)) {
-            created = created || e->nEventType == SESSION_EVENT_CREATED;
-            client.FreeEvent(id, e);
-        }
-        usleep(1000);
-    }
-    // The accepting side sees the session with its first packet: a first
-    // message goes through the clean link before the measurement.
-    std::vector<uint8_t> hello(16, 0xFF);
-    memset(hello.data(), 0xFF, 4);
-    if (created) client.Send(id, hello.data(), static_cast<RV_UINT32>(hello.size()));
-    while (created && g_accepted == 0 && NowUs() < deadline) usleep(1000);
-    const RV_UINT16 peer = g_accepted;
-    RunResult r = failed;
-    if (created && peer) {
-        relay.SetForward(Link(loss));
-        relay.SetBackward(Link(loss));
-        Tally tally;
-        tally.Start();
-        int sent = 0;
-        uint64_t nextSend = NowUs();
-        while (tally.Delivered() < kMessages && NowUs() < deadline) {
-            while (sent < kMessages && NowUs() >= nextSend) {
-                std::vector<uint8_t> m = Message(static_cast<uint32_t>(sent));
-                if (client.Send(id, m.data(), static_cast<RV_UINT32>(m.size())) != S_OK) break;
-                ++sent;
-                nextSend += kPaceUs;
+    RV_UINT16 id = 0;
+    RV_UINT16 peer = 0;
+    if (port && server->RegisterApplication(kApp, &accept, 0) == S_OK && relay.Start(port, kSeed)) {
+        // The handshake goes through a clean link; the loss starts with the measurement.
+        WBASE_NOTIFY quiet{};
+        quiet.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
+        quiet.pCallback = Ignore;
+        const std::string link = "KCP:127.0.0.1:" + std::to_string(relay.Port()) + ";";
+        id = client->CreateSession(link.c_str(), SESSIONTYPE_HALFRELIABLE, kApp, &quiet);
+        const uint64_t deadline = NowUs() + static_cast<uint64_t>(kGiveUpMs) * 1000;
+        bool created = false;
+        while (id && !created && NowUs() < deadline) {
+            while (SESSION_EVENT* e = client->GetEvent(id)) {
+                created = created || e->nEventType == SESSION_EVENT_CREATED;
+                client->FreeEvent(id, e);
             }
-            while (SESSION_EVENT* e = server.GetEvent(peer)) {
-                if (e->nEventType == SESSION_EVENT_DATA) tally.Receive(e->pbData, e->dwDataLen);
-                server.FreeEvent(peer, e);
-            }
-            usleep(100);
+            usleep(1000);
         }
-        r = tally.Result();
+        // The accepting side sees the session with its first packet.
+        std::vector<uint8_t> hello(16, 0xFF);
+        if (created) client->Send(id, hello.data(), static_cast<RV_UINT32>(hello.size()));
+        while (created && g_accepted == 0 && NowUs() < deadline) usleep(1000);
+        peer = g_accepted;
+        if (created && peer) {
+            relay.SetForward(Link(loss));
+            relay.SetBackward(Link(loss));
+            Tally tally;
+            tally.Start();
+            int sent = 0;
+            uint64_t nextSend = NowUs();
+            while (tally.Delivered() < kMessages && NowUs() < deadline) {
+                while (sent < kMessages && NowUs() >= nextSend) {
+                    std::vector<uint8_t> m = Message(static_cast<uint32_t>(sent));
+                    if (client->Send(id, m.data(), static_cast<RV_UINT32>(m.size())) != S_OK) break;
+                    ++sent;
+                    nextSend += kPaceUs;
+                }
+                while (SESSION_EVENT* e = server->GetEvent(peer)) {
+                    if (e->nEventType == SESSION_EVENT_DATA) tally.Receive(e->pbData, e->dwDataLen);
+                    server->FreeEvent(peer, e);
+                }
+                usleep(100);
+            }
+            r = tally.Result();
+        }
     }
-    if (id) client.CloseSession(id);
-    if (peer) server.CloseSession(peer);
+    if (client) {
+        if (id) client->CloseSession(id);
+        client->Stop();
+        client->Release();
+    }
+    if (server) {
+        if (peer) server->CloseSession(peer);
+        server->Stop();
+        server->Release();
+    }
     relay.Stop();
     return r;
 }
@@ -295,6 +337,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "ENet could not be initialised\n");
         return 1;
     }
+    if (FWInitFrameWorkFromPath(TRUE, nullptr, nullptr, &g_factory) != S_OK || !g_factory) {
+        fprintf(stderr, "the stand-in core could not be loaded\n");
+        return 1;
+    }
     const int rc = benchutil::RunAndPrintRatios(argc, argv, [](const benchutil::RatioReporter& r) {
         for (const char* loss : {"0", "2", "10"}) {
             const std::string kcp = std::string("BM_TamblinKcpHalfReliable/") + loss + "/iterations:1/manual_time";
@@ -310,6 +356,8 @@ int main(int argc, char** argv) {
             printf("goal at 10%% loss, p99 delay no worse than ENet's: %s\n",
                    k->second.p99Ms <= e->second.p99Ms ? "met" : "NOT met");
     });
+    g_factory->Release();
+    FWReleaseFrameWork();
     enet_deinitialize();
     return rc;
 }

@@ -355,6 +355,7 @@ BOOL CWSession::CheckSessionTimeout() {
         reconnector = std::move(m_pSessionReconnector);
 
         if (now - m_dwLastStateTime >= 5000) {
+            if (!m_bTcp) AdjustUdpReceiveBuffer(now - m_dwLastStateTime);
             m_dwRecvTotalBytes = 0;
             m_dwRecvPacketCount = 0;
             m_dwSendTotalBytes = 0;

@@ -191,6 +191,10 @@ private:
     HRESULT KcpReliableSend(const BYTE* pbData, RV_UINT32 dwDataLen);
     void CheckKcpBlock();
     BOOL IsFromPeer(const WNET_EVENT* pEvent) const;
+    // A UDP socket that refused a datagram gets a larger send buffer; one
+    // that receives 500 kbit/s or more a receive buffer of at least 64 KiB.
+    void AdjustUdpSendBuffer();
+    void AdjustUdpReceiveBuffer(RV_UINT32 dwElapsedMs);
 
     IWNetwork* Net() const;
     CMsgWriter* Writer() const;

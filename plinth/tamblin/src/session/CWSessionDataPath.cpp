@@ -97,6 +97,7 @@ HRESULT CWSession::InternalSend(const BYTE* pbData, RV_UINT32 dwDataLen) {
         const HRESULT hr = writer->WriteData(packet, m_sock, m_bTcp, m_dwRemoteIP, m_wRemotePort);
         m_bSocketPending = hr == E_PENDING;
         packet->Release();
+        if (hr == E_PENDING && !m_bTcp) AdjustUdpSendBuffer();
         if (FAILED(hr)) return hr;
     } else {
         CheckUnAckPacket();

@@ -390,3 +390,39 @@ void CWSession::ProcessUdpData(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeE
         m_bRecvedFirstDataPacket = TRUE;
     }
 }
+
+// --- socket buffers --------------------------------------------------------------------
+
+void CWSession::AdjustUdpSendBuffer() {
+    IWNetwork* net = Net();
+    const RV_UINT32 sock = m_sock;
+    if (!net || sock == 0) return;
+    RV_UINT32 size = 0;
+    RV_UINT32 len = sizeof(size);
+    net->UdpGetOption(sock, WNET_SOCKOPT_SNDBUF, &size, &len);
+    if (size > 0x3FFFF) return;
+    const RV_UINT32 grown = size * 2;
+    TamblinLog("Adjust session sock send buffer,sessionid = %d,sock = %d,old size = %d,current size = %d.\n",
+               m_uSessionID, static_cast<int>(sock), static_cast<int>(size), static_cast<int>(grown));
+    len = sizeof(grown);
+    net->UdpSetOption(sock, WNET_SOCKOPT_SNDBUF, &grown, &len);
+}
+
+void CWSession::AdjustUdpReceiveBuffer(RV_UINT32 dwElapsedMs) {
+    IWNetwork* net = Net();
+    const RV_UINT32 sock = m_sock;
+    if (!net || sock == 0 || dwElapsedMs == 0) return;
+    const double kbps = static_cast<double>(m_dwRecvTotalBytes.load()) * 8.0 / dwElapsedMs;
+    if (kbps < 500) return;
+    RV_UINT32 size = 0;
+    RV_UINT32 len = sizeof(size);
+    net->UdpGetOption(sock, WNET_SOCKOPT_RCVBUF, &size, &len);
+    if (size > 65535) return;
+    const RV_UINT32 wanted = 65536;
+    TamblinLog(
+        "Adjust session sock sorecvbuffer,sessionid = %d,sock = %d,recvbitrate = %.2fkbps,\t\t\t\t\t\t old size = "
+        "%d,current size = %d.\n",
+        m_uSessionID, static_cast<int>(sock), kbps, static_cast<int>(size), static_cast<int>(wanted));
+    len = sizeof(wanted);
+    net->UdpSetOption(sock, WNET_SOCKOPT_RCVBUF, &wanted, &len);
+}
