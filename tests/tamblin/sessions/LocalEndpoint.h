@@ -81,6 +81,7 @@ public:
         return m_sessions.SetSessionParam(id, type, value, size);
     }
     HRESULT CloseSession(RV_UINT16 id) override { return m_sessions.CloseSession(id); }
+    CSessionManager& Sessions() { return m_sessions; }
 
 private:
     class TcpWorker : public WBASELIB::WThread {

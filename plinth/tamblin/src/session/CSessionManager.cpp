@@ -137,6 +137,12 @@ void CSessionManager::FreeSessionID(RV_UINT16 id) {
     m_pbSessionIDFlag[id - 1] = 0;
 }
 
+void CSessionManager::SetNextSessionIDForTest(RV_UINT16 id) {
+    if (id == 0) return;
+    WAutoLock guard(&m_SessionIDLock);
+    m_dwSessionIDIndex = id - 1u;
+}
+
 CWSession* CSessionManager::AllocSession() {
     const RV_UINT16 id = AllocSessionID();
     if (id == 0) return nullptr;

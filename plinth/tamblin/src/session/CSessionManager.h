@@ -103,6 +103,8 @@ public:
     void OnClientUdpListenSockClosed(RV_UINT32 sock);
 
     RV_UINT32 GetSessionCount();
+    // For tests: the next id search starts at this id (1 to 65,535).
+    void SetNextSessionIDForTest(RV_UINT16 id);
 
 private:
     RV_UINT16 AllocSessionID();

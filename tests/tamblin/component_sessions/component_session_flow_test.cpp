@@ -1,0 +1,122 @@
+// Flow through the component: a slow reader holds the sender back and
+// wakes it without losing a byte, a close with unsent data lingers until the
+// peer has it, and sixteen sessions carry ten thousand messages each way.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ComponentEndpoint.h"
+#include "StreamChecker.h"
+
+using namespace comptest;
+using sessiontest::Pattern;
+using sessiontest::SendAll;
+
+namespace {
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new tamtest::Framework);
+
+// Sends numbered messages until the session says E_PENDING; how many went
+// (limit + 1 on any other failure).
+size_t SendUntilPending(ComponentEndpoint& ep, RV_UINT16 id, size_t size, size_t limit) {
+    for (size_t i = 0; i < limit; ++i) {
+        const auto m = Pattern(size, static_cast<unsigned>(i));
+        const HRESULT hr = ep.Send(id, m.data(), static_cast<RV_UINT32>(m.size()));
+        if (hr == E_PENDING) return i;
+        if (hr != S_OK) return limit + 1;
+    }
+    return limit;
+}
+
+bool AllArrivedInOrder(Collector& col, RV_UINT16 id, size_t count, size_t size) {
+    if (!col.WaitFor(id, [&](const std::vector<Received>& v) { return CountData(v) >= count; }, 30000)) return false;
+    const auto got = col.Data(id);
+    if (got.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (got[i] != Pattern(size, static_cast<unsigned>(i))) return false;
+    }
+    return true;
+}
+
+TEST(ComponentSessionFlow, ASlowReaderHoldsTheSenderBackThenWakesItWithoutLoss) {
+    ComponentPair p;
+    RV_UINT16 c = 0, s = 0;
+    ASSERT_TRUE(p.Open(c, s));
+    p.serverEvents.SetPaused(true);
+    const size_t sent = SendUntilPending(p.client, c, 1400, 200000);
+    ASSERT_LT(sent, 200000u) << "the sender was never held back";
+    EXPECT_EQ(p.client.Send(c, Pattern(1400, 0).data(), 1400), E_PENDING);
+    EXPECT_EQ(p.clientEvents.Count(c, SESSION_EVENT_WRITABLE), 0u);
+    p.serverEvents.SetPaused(false);
+    ASSERT_TRUE(p.clientEvents.WaitForEvent(c, SESSION_EVENT_WRITABLE, 30000));
+    size_t total = sent;
+    for (size_t i = 0; i < 100; ++i, ++total) {
+        ASSERT_TRUE(SendAll(p.client, c, Pattern(1400, static_cast<unsigned>(total))));
+    }
+    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, total, 1400));
+}
+
+TEST(ComponentSessionFlow, ClosingWithUnsentDataLingersUntilThePeerHasIt) {
+    ComponentPair p;
+    RV_UINT16 c = 0, s = 0;
+    ASSERT_TRUE(p.Open(c, s));
+    p.serverEvents.SetPaused(true);
+    const size_t sent = SendUntilPending(p.client, c, 1400, 200000);
+    ASSERT_LT(sent, 200000u);
+    ASSERT_EQ(p.client.CloseSession(c), S_OK);
+    SESSIONINFO info{};
+    EXPECT_EQ(p.client.GetSessionInfo(c, &info), E_FAIL);
+    EXPECT_EQ(p.client.GetEvent(c), nullptr);
+    p.serverEvents.SetPaused(false);
+    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, sent, 1400));
+    EXPECT_TRUE(p.serverEvents.WaitForEvent(s, SESSION_EVENT_CLOSED, 30000));
+}
+
+TEST(ComponentSessionStress, SixteenSessionsCarryTenThousandMessagesOfRandomSizesEachWayIntact) {
+    constexpr int kSessions = 16;
+    constexpr unsigned kMessages = 10000;
+    ComponentPair p;
+    p.serverEvents.SetKeepData(false);
+    p.clientEvents.SetKeepData(false);
+    sessiontest::Checker atServer;
+    sessiontest::Checker atClient;
+    p.serverEvents.OnEvent([&](RV_UINT16 id, const SESSION_EVENT& ev) { atServer.OnEvent(id, ev); });
+    p.clientEvents.OnEvent([&](RV_UINT16 id, const SESSION_EVENT& ev) { atClient.OnEvent(id, ev); });
+    std::vector<RV_UINT16> c(kSessions), s(kSessions);
+    for (int i = 0; i < kSessions; ++i) {
+        ASSERT_TRUE(p.Open(c[i], s[i])) << "session " << i;
+        // Streams 2i (client to server) and 2i+1 (server to client).
+        atServer.Expect(s[i], 2 * i);
+        atClient.Expect(c[i], 2 * i + 1);
+    }
+    std::vector<std::thread> senders;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < kSessions; ++i) {
+        senders.emplace_back([&, i] {
+            for (unsigned k = 0; k < kMessages; ++k) {
+                if (!SendAll(p.client, c[i], sessiontest::Message(2 * i, k), 60000)) ++failures;
+            }
+        });
+        senders.emplace_back([&, i] {
+            for (unsigned k = 0; k < kMessages; ++k) {
+                if (!SendAll(p.server, s[i], sessiontest::Message(2 * i + 1, k), 60000)) ++failures;
+            }
+        });
+    }
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int i = 0; i < kSessions; ++i) {
+        while ((atServer.Next(s[i]) < kMessages || atClient.Next(c[i]) < kMessages) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(atServer.Next(s[i]), kMessages) << "session " << i;
+        EXPECT_EQ(atClient.Next(c[i]), kMessages) << "session " << i;
+    }
+    EXPECT_EQ(atServer.Bad(), 0);
+    EXPECT_EQ(atClient.Bad(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A closed session's id rests on the free list before it is handed out
+// again, so late packets and timer expiries for it find nothing. The rest is
+// shortened through its setting; its default stays 15 s.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "LocalEndpoint.h"
+
+using namespace sessiontest;
+
+namespace {
+
+constexpr RV_UINT16 kApp = 20;
+constexpr int kRestMs = 1500;
+
+const bool g_shortRest = [] {
+    setenv("TAMBLIN_FREE_DELAY_MS", "1500", 1);
+    return true;
+}();
+
+TEST(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
+    Drained<LocalEndpoint> serverSide;
+    Drained<LocalEndpoint> clientSide;
+    LocalEndpoint& server = serverSide.endpoint;
+    LocalEndpoint& client = clientSide.endpoint;
+    const RV_UINT16 port = server.Listen();
+    ASSERT_NE(port, 0);
+    server.RegisterApplication(kApp, serverSide.events.Notify(), 0);
+    const std::string link = TcpLink(port);
+    const RV_UINT16 c =
+        client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
+    ASSERT_NE(c, 0);
+    ASSERT_TRUE(clientSide.events.WaitForEvent(c, SESSION_EVENT_CREATED));
+    ASSERT_EQ(client.CloseSession(c), S_OK);
+    const auto closed = std::chrono::steady_clock::now();
+
+    // Every search that starts at the closed id skips it while it rests (the
+    // ids taken meanwhile rest too once closed).
+    RV_UINT16 again = 0;
+    while (again != c && std::chrono::steady_clock::now() - closed < std::chrono::seconds(10)) {
+        client.Sessions().SetNextSessionIDForTest(c);
+        again = client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
+        ASSERT_NE(again, 0);
+        if (again == c) break;
+        ASSERT_EQ(client.CloseSession(again), S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto rested =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+    EXPECT_EQ(again, c) << "the id never came back";
+    EXPECT_GE(rested, kRestMs);
+}
+
+TEST(SessionIdRest, TheRestDefaultsToFifteenSeconds) {
+    EXPECT_EQ(tamblin::SessionTimings{}.dwFreeDelay, 15000u);
+}
+
+}  // namespace
