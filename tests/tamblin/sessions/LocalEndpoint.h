@@ -25,8 +25,6 @@ public:
         m_config.m_pMsgWriter = &m_writer;
         m_config.m_pEventAllocator = &m_events;
         m_config.m_bRunServer = TRUE;
-        m_tcp.StartThread();
-        m_manager.StartThread();
         CSessionManager::Targets t;
         m_tcp.GetThreadMsgNotify(t.tcp, 201);
         m_tcp.GetThreadMsgNotify(t.udp, 202);
@@ -45,6 +43,9 @@ public:
                 return FALSE;
             },
             nullptr);
+        // The sessions are ready before their threads run.
+        m_tcp.StartThread();
+        m_manager.StartThread();
     }
     ~LocalEndpoint() override {
         m_manager.StopThread();

@@ -60,8 +60,34 @@ public:
 
     RV_UINT GetUserData() const { return m_dwUserData; }
     void SetUserData(RV_UINT v) { m_dwUserData = v; }
-    RV_UINT32 GetFlag() const { return m_dwFlag; }
-    void SetFlag(RV_UINT32 v) { m_dwFlag = v; }
+    RV_UINT32 GetFlag() {
+        WBASELIB::WAutoLock guard(&m_Lock);
+        return m_dwFlag;
+    }
+    void SetFlag(RV_UINT32 v) {
+        WBASELIB::WAutoLock guard(&m_Lock);
+        m_dwFlag = v;
+    }
+    // Sets the flag and runs f when the flag is clear and at least n are
+    // queued, or clears it and runs f when it is set and fewer than n are;
+    // TRUE when it did. The count, the flag and f go together under the
+    // queue's lock, so a pause and a resume cannot pass each other.
+    template <class F>
+    BOOL SetFlagIfAtLeast(RV_UINT32 n, F f) {
+        WBASELIB::WAutoLock guard(&m_Lock);
+        if (m_dwFlag || m_lMsgCount < n) return FALSE;
+        f();
+        m_dwFlag = 1;
+        return TRUE;
+    }
+    template <class F>
+    BOOL ClearFlagIfBelow(RV_UINT32 n, F f) {
+        WBASELIB::WAutoLock guard(&m_Lock);
+        if (!m_dwFlag || m_lMsgCount >= n) return FALSE;
+        f();
+        m_dwFlag = 0;
+        return TRUE;
+    }
 
     void SetAllocator(WBASELIB::WElementAllocator<T>* allocator) { m_pAllocator = allocator; }
     WBASELIB::WElementAllocator<T>* GetAllocator() const { return m_pAllocator; }

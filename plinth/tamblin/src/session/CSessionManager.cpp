@@ -361,11 +361,11 @@ SESSION_EVENT* CSessionManager::GetEvent(RV_UINT16 id) {
             p->dwUserData2 = u2;
         }
     }
-    if (queue->GetFlag() && session && backlogEmpty && left < queue->GetMaxCount() / 5) {
+    if (session && backlogEmpty && left < queue->GetMaxCount() / 5) {
         const RV_UINT32 sock = session->GetSocket();
-        if (sock != 0 && m_pConfig && m_pConfig->m_pNetwork) {
-            m_pConfig->m_pNetwork->PauseRead(sock, FALSE);
-            queue->SetFlag(0);
+        IWNetwork* net = m_pConfig ? m_pConfig->m_pNetwork : nullptr;
+        if (sock != 0 && net &&
+            queue->ClearFlagIfBelow(queue->GetMaxCount() / 5, [&] { net->PauseRead(sock, FALSE); })) {
             TamblinLog("Restore sock read,sock = %d,sessionid = %d.\n", static_cast<int>(sock), id);
         }
     }

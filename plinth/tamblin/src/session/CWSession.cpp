@@ -595,8 +595,11 @@ BOOL CWSession::PreClose() {
     WAutoLock guard(&m_StateLock);
     BOOL linger = FALSE;
     if (m_bSessionType == SESSIONTYPE_RELIABLE && m_bTcp && m_state != SESSION_CLOSED) {
+        // Written but unacknowledged data lingers too: closing the socket
+        // now could reset the connection (acknowledgements still arrive)
+        // and the peer would lose what it has not read yet.
         WAutoLock buffer(&m_BufferLock);
-        linger = m_lSendFailed > 0;
+        linger = m_lSendFailed > 0 || (m_state == SESSION_CREATED && !m_lsAckBuffer.empty());
     }
     if (!linger) {
         ForceClose();

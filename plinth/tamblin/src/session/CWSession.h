@@ -59,7 +59,8 @@ public:
                 const WBASE_NOTIFY* pNotify, BOOL bTcp, RV_UINT32 sock, RV_UINT32 dwLocalIP, RV_UINT16 wLocalPort,
                 RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort, RV_UINT16 wAppID);
     // TRUE: closed now. FALSE: a reliable TCP session lingers until its
-    // unsent packets are acknowledged (no events reach the user meanwhile).
+    // unsent and unacknowledged packets are acknowledged (no events reach
+    // the user meanwhile).
     BOOL PreClose();
     // Joins the connector and reconnector threads: never under m_StateLock,
     // never on those threads.

@@ -481,14 +481,16 @@ void CWSession::ApplyReadFlowControl(RV_UINT32 nQueued) {
     const RV_UINT32 sock = m_sock;
     if (!queue || !net || sock == 0) return;
     const RV_UINT32 q = queue->GetMaxCount();
-    if (nQueued >= 6 * q / 10 && !queue->GetFlag()) {
-        net->PauseRead(sock, TRUE);
-        queue->SetFlag(1);
-        TamblinLog("Pause sock read,sock = %d,sessionid = %d.\n", static_cast<int>(sock), m_uSessionID);
-    } else if (nQueued < 2 * q / 10 && queue->GetFlag()) {
-        net->PauseRead(sock, FALSE);
-        queue->SetFlag(0);
-        TamblinLog("Restore sock read,sock = %d,sessionid = %d.\n", static_cast<int>(sock), m_uSessionID);
+    // The queue decides on its own count under its lock: a reader that
+    // drained it meanwhile is never left with a paused socket.
+    if (nQueued >= 6 * q / 10) {
+        if (queue->SetFlagIfAtLeast(6 * q / 10, [&] { net->PauseRead(sock, TRUE); })) {
+            TamblinLog("Pause sock read,sock = %d,sessionid = %d.\n", static_cast<int>(sock), m_uSessionID);
+        }
+    } else if (nQueued < 2 * q / 10) {
+        if (queue->ClearFlagIfBelow(2 * q / 10, [&] { net->PauseRead(sock, FALSE); })) {
+            TamblinLog("Restore sock read,sock = %d,sessionid = %d.\n", static_cast<int>(sock), m_uSessionID);
+        }
     }
 }
 
