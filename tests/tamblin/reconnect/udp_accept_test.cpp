@@ -262,3 +262,33 @@ TEST(UdpRouting, DataForAnUnknownSessionWithoutPendingAcceptIsDropped) {
     EXPECT_EQ(s.endpoint->Sessions().GetSessionCount(), 0u);
     EXPECT_TRUE(peer.Receive(100).empty());
 }
+
+// Fault mended: an accepted session took any new source address as its peer's.
+TEST(UdpAccept, AnAcceptedSessionIgnoresDatagramsFromAnotherAddress) {
+    Server s;
+    RawUdpPeer peer;
+    RawUdpPeer other;
+    peer.SendTo(s.port, Request(506, SESSIONTYPE_UNRELIABLE));
+    const RV_UINT16 id = AnswerId(peer.ReceiveType(tamblin::SESSION_PACKET_ACK));
+    ASSERT_NE(id, 0);
+    peer.SendTo(s.port, Data(id, "first"));
+    ASSERT_EQ(s.events->WaitForAnySession(SESSION_EVENT_ACCEPTED), id);
+    SESSIONINFO before{};
+    ASSERT_EQ(s.endpoint->GetSessionInfo(id, &before), S_OK);
+
+    other.SendTo(s.port, Data(id, "hijack"));
+    peer.SendTo(s.port, Data(id, "second"));
+    ASSERT_TRUE(s.events->WaitFor(id, [](const std::vector<Received>& v) { return v.size() >= 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto got = s.events->Data(id);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(std::string(got[1].begin(), got[1].end()), "second");
+    SESSIONINFO after{};
+    ASSERT_EQ(s.endpoint->GetSessionInfo(id, &after), S_OK);
+    EXPECT_EQ(after.wRemotePort, before.wRemotePort) << "the peer's address did not move";
+    // Answers still go to the real peer.
+    const char text[] = "to peer";
+    ASSERT_EQ(s.endpoint->Send(id, reinterpret_cast<const BYTE*>(text), sizeof(text)), S_OK);
+    EXPECT_FALSE(peer.ReceiveType(tamblin::SESSION_PACKET_DATA).empty());
+    EXPECT_TRUE(other.ReceiveType(tamblin::SESSION_PACKET_DATA, 200).empty());
+}
