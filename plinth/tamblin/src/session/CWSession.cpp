@@ -434,12 +434,17 @@ void CWSession::OnSessionReconnectSucceed(const ServerAddrItem& SrvItem, ISessio
         CSessionSecurityFacroty::FreeSecurity(pSecurity);
         return;
     }
-    CSessionSecurityFacroty::FreeSecurity(m_pSecurity);
-    m_pSecurity = pSecurity;
-    m_bSecurityType = bSecurityType;
+    // The user's sends read the security object and the peer's address
+    // without this lock: a reconnection to the same server with the same
+    // security (the only kind a peer accepts) leaves them untouched.
+    if (pSecurity != m_pSecurity) {
+        CSessionSecurityFacroty::FreeSecurity(m_pSecurity);
+        m_pSecurity = pSecurity;
+        m_bSecurityType = bSecurityType;
+    }
     m_wPeerLastRecvSeqnum = wPeerLastRecvSeqnum;
-    m_dwRemoteIP = SrvItem.addr.dwIP;
-    m_wRemotePort = SrvItem.addr.wPort;
+    if (m_dwRemoteIP != SrvItem.addr.dwIP) m_dwRemoteIP = SrvItem.addr.dwIP;
+    if (m_wRemotePort != SrvItem.addr.wPort) m_wRemotePort = SrvItem.addr.wPort;
     m_dwLocalIP = dwLocalIP;
     m_wLocalPort = wLocalPort;
     m_CurrentServerAddr = SrvItem;
