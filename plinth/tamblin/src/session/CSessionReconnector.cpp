@@ -115,11 +115,15 @@ RV_UINT32 CSessionReconnector::ThreadProcEx() {
         }
         if (spent()) break;
     }
-    DropQueuedAnswers();
-    if (IsStopRequested() && !refused) return 0;
+    if (IsStopRequested() && !refused) {
+        DropQueuedAnswers();
+        return 0;
+    }
     TamblinLog("Reconnect server failed,sessionid = %d,dst sessionid = %d,result = %d.\n", m_nSessionID,
                m_nDstSessionID, result);
     if (m_pNotify) m_pNotify->OnSessionReconnectFailed();
+    // After the report the session hands over no more answers.
+    DropQueuedAnswers();
     return 0;
 }
 
