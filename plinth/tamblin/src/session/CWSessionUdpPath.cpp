@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "IWBuffer.h"
+#include "kcp/KcpClock.h"
 #include "kcp/KcpSession.h"
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
@@ -24,7 +25,6 @@ RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
 constexpr RV_UINT32 kKcpFlushAfterMs = 10;   // a send asks for a prompt flush when the last update is older
 constexpr int kKcpUpdateRounds = 4;          // updates one clock call may run while they stay due
-constexpr RV_INT64 kKcpWrapWindow = 999999;  // larger differences are a wrap of the tick count
 
 struct IpText {
     explicit IpText(RV_UINT32 ip) {
@@ -34,13 +34,6 @@ struct IpText {
     }
     char text[INET_ADDRSTRLEN];
 };
-
-// An update time is due when it is not later than now, tick wrap included.
-bool KcpDue(RV_UINT32 next, RV_UINT32 now) {
-    const RV_INT64 d = static_cast<RV_INT64>(next) - static_cast<RV_INT64>(now);
-    if (d >= -kKcpWrapWindow && d <= kKcpWrapWindow) return d <= 0;
-    return now <= next;
-}
 
 int SessionUdpOutput(const char* buf, int len, ikcpcb*, void* user) {
     if (user && buf && len > 0) static_cast<CWSession*>(user)->KcpSend(buf, static_cast<RV_UINT32>(len));
@@ -93,7 +86,7 @@ void CWSession::KcpUpdate() {
     if (!m_pKcp) return;
     for (int round = 0; round < kKcpUpdateRounds; ++round) {
         const RV_UINT32 now = Now();
-        if (!KcpDue(m_dwNextKcpUpdateTime, now)) break;
+        if (!tamblin::KcpTimeDue(m_dwNextKcpUpdateTime, now)) break;
         m_dwLastKcpUpdateTime = now;
         ikcp_update(m_pKcp, now);
         m_dwNextKcpUpdateTime = ikcp_check(m_pKcp, now);
@@ -107,7 +100,7 @@ void CWSession::KcpCheck() {
     if (!m_pKcp) return;
     const RV_UINT32 now = Now();
     m_dwNextKcpUpdateTime = ikcp_check(m_pKcp, now);
-    if (KcpDue(m_dwNextKcpUpdateTime, now)) KcpUpdate();
+    if (tamblin::KcpTimeDue(m_dwNextKcpUpdateTime, now)) KcpUpdate();
 }
 
 int CWSession::KcpSend(const char* pData, RV_UINT32 dwDataLen) {
