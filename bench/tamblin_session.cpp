@@ -1,4 +1,4 @@
-// One reliable session on loopback against a plain TCP socket pair measured
+// One reliable session through the transport component on loopback against a plain TCP socket pair measured
 // in the same run: bulk goodput with 1 KiB and 64 KiB messages, the rate of
 // 64-byte messages, and round-trip latency (p50, p99). Ratios are printed;
 // goals: bulk goodput at least half the socket's, p50 round trip within
@@ -12,40 +12,61 @@
 
 #include <cstdio>
 
-#include "LocalEndpoint.h"
+#include "ComponentEndpoint.h"
 
 using namespace sessiontest;
+using comptest::ComponentEndpoint;
 
 namespace {
 
 constexpr RV_UINT16 kApp = 20;
 
+// One session between two Tamblin instances created through the stand-in
+// core, as the program uses the transport.
 struct SessionRig {
-    SessionRig() : serverEvents(&server), clientEvents(&client) {
-        serverEvents.SetKeepData(false);
-        clientEvents.SetKeepData(false);
-        serverEvents.OnEvent([this](RV_UINT16 id, const SESSION_EVENT& ev) {
+    SessionRig() {
+        p.serverEvents.SetKeepData(false);
+        p.clientEvents.SetKeepData(false);
+        p.serverEvents.OnEvent([this](RV_UINT16 id, const SESSION_EVENT& ev) {
             if (ev.nEventType != SESSION_EVENT_DATA) return;
             bytes += ev.dwDataLen;
-            if (echo) SendAll(server, id, std::vector<BYTE>(ev.pbData, ev.pbData + ev.dwDataLen));
+            if (echo) SendAll(p.server, id, std::vector<BYTE>(ev.pbData, ev.pbData + ev.dwDataLen));
         });
-        clientEvents.OnEvent([this](RV_UINT16, const SESSION_EVENT& ev) {
+        p.clientEvents.OnEvent([this](RV_UINT16, const SESSION_EVENT& ev) {
             if (ev.nEventType == SESSION_EVENT_DATA) ++echoes;
+            if (ev.nEventType == SESSION_EVENT_WRITABLE) {
+                std::lock_guard<std::mutex> g(lock);
+                ++writable;
+                wake.notify_all();
+            }
         });
-        const RV_UINT16 port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-        c = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
-        clientEvents.WaitForEvent(c, SESSION_EVENT_CREATED);
-        serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
+        p.Open(c, s);
     }
-    LocalEndpoint server;
-    LocalEndpoint client;
-    Collector serverEvents;
-    Collector clientEvents;
-    RV_UINT16 c = 0;
+    // Sends as a transport user does: on E_PENDING it waits for WRITABLE.
+    void Send(const std::vector<BYTE>& m) {
+        for (;;) {
+            uint64_t seen = 0;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                seen = writable;
+            }
+            const HRESULT hr = p.client.Send(c, m.data(), static_cast<RV_UINT32>(m.size()));
+            if (hr != E_PENDING) return;
+            std::unique_lock<std::mutex> g(lock);
+            wake.wait_for(g, std::chrono::milliseconds(50), [&] { return writable != seen; });
+        }
+    }
+    // Declared first: the collectors' handlers use them until the pair goes.
     std::atomic<uint64_t> bytes{0};
     std::atomic<uint64_t> echoes{0};
     std::atomic<bool> echo{false};
+    std::mutex lock;
+    std::condition_variable wake;
+    uint64_t writable = 0;
+    comptest::ComponentPair p;
+    ComponentEndpoint& client = p.client;
+    RV_UINT16 c = 0;
+    RV_UINT16 s = 0;
 };
 
 struct SocketRig {
@@ -85,7 +106,7 @@ void Bulk(benchmark::State& state, bool session, size_t size, int slot) {
         if (session) {
             SessionRig rig;
             t0 = std::chrono::steady_clock::now();
-            for (size_t i = 0; i < count; ++i) SendAll(rig.client, rig.c, m);
+            for (size_t i = 0; i < count; ++i) rig.Send(m);
             while (rig.bytes.load() < count * size) std::this_thread::yield();
         } else {
             SocketRig rig;
@@ -122,7 +143,7 @@ void Latency(benchmark::State& state, bool session) {
             for (int i = 0; i < rounds; ++i) {
                 const uint64_t before = rig.echoes.load();
                 auto t0 = std::chrono::steady_clock::now();
-                SendAll(rig.client, rig.c, m);
+                rig.Send(m);
                 while (rig.echoes.load() == before) std::this_thread::yield();
                 us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             }
@@ -175,11 +196,14 @@ BENCHMARK(BM_RoundTrip_Session)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    tamtest::Framework framework;
+    framework.SetUp();
     benchmark::RunSpecifiedBenchmarks();
     std::printf("session/socket goodput 1 KiB: %.2f (goal >= 0.5)\n", g_result[1][0] / g_result[0][0]);
     std::printf("session/socket goodput 64 KiB: %.2f (goal >= 0.5)\n", g_result[1][1] / g_result[0][1]);
     std::printf("session/socket rate of 64-byte messages: %.2f\n", g_result[1][2] / g_result[0][2]);
     std::printf("session/socket p50 round trip: %.2f (goal <= 3)\n", g_result[1][3] / g_result[0][3]);
+    framework.TearDown();
     benchmark::Shutdown();
     return 0;
 }
