@@ -55,4 +55,27 @@ private:
     pthread_rwlock_t m_Lock;
 };
 
+// Scoped shared and exclusive holds of a WRWLock.
+class WAutoReadLock {
+public:
+    explicit WAutoReadLock(WRWLock& lock) : m_lock(lock) { m_lock.RDLock(); }
+    ~WAutoReadLock() { m_lock.RDUnLock(); }
+    WAutoReadLock(const WAutoReadLock&) = delete;
+    WAutoReadLock& operator=(const WAutoReadLock&) = delete;
+
+private:
+    WRWLock& m_lock;
+};
+
+class WAutoWriteLock {
+public:
+    explicit WAutoWriteLock(WRWLock& lock) : m_lock(lock) { m_lock.WRLock(); }
+    ~WAutoWriteLock() { m_lock.WRUnLock(); }
+    WAutoWriteLock(const WAutoWriteLock&) = delete;
+    WAutoWriteLock& operator=(const WAutoWriteLock&) = delete;
+
+private:
+    WRWLock& m_lock;
+};
+
 }  // namespace WBASELIB

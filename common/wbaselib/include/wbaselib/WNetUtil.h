@@ -18,6 +18,12 @@ BOOL IsLanIP(RV_UINT32 ip);
 void IPToString(RV_UINT32 ip, char* out);
 void IPToWString(RV_UINT32 ip, wchar_t* out);
 
+// Dotted text of an IPv4 address, held for the length of one log call.
+struct WIPText {
+    explicit WIPText(RV_UINT32 ip) { IPToString(ip, text); }
+    char text[16];
+};
+
 // Dotted form of the four bytes; out holds at least 16 bytes.
 void IPAddrToString(const in_addr& addr, char* out);
 // Eight upper-case, zero-padded groups joined by ':' without "::"

@@ -12,6 +12,7 @@
 #include "security/CSessionSecurityFacroty.h"
 #include "session/SessionTimings.h"
 #include "session/SessionUdpSocket.h"
+#include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -23,14 +24,7 @@ constexpr RV_UINT32 kMsgUdpEvents = 202;
 constexpr RV_UINT32 kMsgAnswer = 203;
 constexpr RV_UINT32 kWaitMs = 1000;
 
-struct IpText {
-    explicit IpText(RV_UINT32 ip) {
-        in_addr a{};
-        a.s_addr = ip;
-        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
-    }
-    char text[INET_ADDRSTRLEN];
-};
+using IpText = WBASELIB::WIPText;
 
 RV_UINT32 MaskOf(SESSIONTYPE type) {
     switch (type) {

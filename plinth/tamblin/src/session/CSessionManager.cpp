@@ -11,6 +11,7 @@
 #include "session/CWSession.h"
 #include "session/KcpFlsuhThread.h"
 #include "session/SessionTimings.h"
+#include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -23,36 +24,11 @@ constexpr RV_UINT32 kPoolBatch = 100;
 
 RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
-struct IpText {
-    explicit IpText(RV_UINT32 ip) {
-        in_addr a{};
-        a.s_addr = ip;
-        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
-    }
-    char text[INET_ADDRSTRLEN];
-};
+using IpText = WBASELIB::WIPText;
 
-class ReadGuard {
-public:
-    explicit ReadGuard(WBASELIB::WRWLock& l) : m_l(l) { m_l.RDLock(); }
-    ~ReadGuard() { m_l.RDUnLock(); }
-    ReadGuard(const ReadGuard&) = delete;
-    ReadGuard& operator=(const ReadGuard&) = delete;
+using ReadGuard = WBASELIB::WAutoReadLock;
 
-private:
-    WBASELIB::WRWLock& m_l;
-};
-
-class WriteGuard {
-public:
-    explicit WriteGuard(WBASELIB::WRWLock& l) : m_l(l) { m_l.WRLock(); }
-    ~WriteGuard() { m_l.WRUnLock(); }
-    WriteGuard(const WriteGuard&) = delete;
-    WriteGuard& operator=(const WriteGuard&) = delete;
-
-private:
-    WBASELIB::WRWLock& m_l;
-};
+using WriteGuard = WBASELIB::WAutoWriteLock;
 
 }  // namespace
 

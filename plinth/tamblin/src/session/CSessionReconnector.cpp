@@ -10,6 +10,7 @@
 #include "security/CSessionSecurityFacroty.h"
 #include "session/SessionServices.h"
 #include "session/SessionUdpSocket.h"
+#include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -20,14 +21,7 @@ constexpr RV_UINT32 kPauseMs = 5000;        // between two attempts
 constexpr RV_UINT32 kLongBudget = 20000;    // from here on the budget is cut in attempts of about 10 s
 constexpr RV_UINT32 kAttemptSlice = 10000;
 
-struct IpText {
-    explicit IpText(RV_UINT32 ip) {
-        in_addr a{};
-        a.s_addr = ip;
-        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
-    }
-    char text[INET_ADDRSTRLEN];
-};
+using IpText = WBASELIB::WIPText;
 
 bool IsUdpItem(const ServerAddrItem& item) {
     return item.addr.wAddrType == SESSION_ADDR_UDP || item.addr.wAddrType == SESSION_ADDR_KCP;

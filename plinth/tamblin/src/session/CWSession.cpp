@@ -13,6 +13,7 @@
 #include "session/CSessionReconnector.h"
 #include "session/SessionTimings.h"
 #include "timer/TimerManager.h"
+#include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -23,14 +24,7 @@ namespace {
 RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
 // Dotted text of an address as the network layer holds it (network order).
-struct IpText {
-    explicit IpText(RV_UINT32 ip) {
-        in_addr a{};
-        a.s_addr = ip;
-        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
-    }
-    char text[INET_ADDRSTRLEN];
-};
+using IpText = WBASELIB::WIPText;
 
 constexpr RV_UINT32 kNoTimer = 0xFFFFFFFF;
 

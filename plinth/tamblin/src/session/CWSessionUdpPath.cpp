@@ -14,6 +14,7 @@
 #include "session/CSessionReconnector.h"
 #include "session/CWSession.h"
 #include "session/SessionServices.h"
+#include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -26,14 +27,7 @@ RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 constexpr RV_UINT32 kKcpFlushAfterMs = 10;   // a send asks for a prompt flush when the last update is older
 constexpr int kKcpUpdateRounds = 4;          // updates one clock call may run while they stay due
 
-struct IpText {
-    explicit IpText(RV_UINT32 ip) {
-        in_addr a{};
-        a.s_addr = ip;
-        if (!inet_ntop(AF_INET, &a, text, sizeof(text))) text[0] = '\0';
-    }
-    char text[INET_ADDRSTRLEN];
-};
+using IpText = WBASELIB::WIPText;
 
 int SessionUdpOutput(const char* buf, int len, ikcpcb*, void* user) {
     if (user && buf && len > 0) static_cast<CWSession*>(user)->KcpSend(buf, static_cast<RV_UINT32>(len));
