@@ -3,8 +3,17 @@
 // it, or lets it run out of budget.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "../sessions/LocalEndpoint.h"
 #include "TcpRelay.h"
@@ -126,6 +135,91 @@ TEST(SessionReconnect, CutMidStreamReconnectsAndDeliversEveryMessageOnceInOrder)
     ASSERT_EQ(p.client.GetSessionInfo(p.clientId, &info), S_OK);
     EXPECT_EQ(info.state, SESSION_CREATED);
     EXPECT_EQ(p.relay.AcceptedCount(), 2u) << "one connection, one reconnection";
+}
+
+// The peer's resend after a reconnection opens with an acknowledgement of
+// what it has received; the data written behind it arrives in the same read.
+// The accepted session must take the new connection on that read and deliver
+// the data, not drop the read as one from a foreign socket.
+TEST(SessionReconnect, AReconnectionWhoseFirstReadStartsWithADataAcknowledgementDeliversTheDataBehindIt) {
+    RelayedPair p;
+    ASSERT_TRUE(p.Open());
+    ASSERT_TRUE(SendAll(p.client, p.clientId, Numbered(0)));
+    ASSERT_TRUE(SendAll(p.server, p.serverId, Numbered(0)));
+    ASSERT_TRUE(p.serverEvents.WaitFor(p.serverId, [](const std::vector<Received>& v) {
+        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >= 1;
+    }));
+    ASSERT_TRUE(p.clientEvents.WaitFor(p.clientId, [](const std::vector<Received>& v) {
+        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >= 1;
+    }));
+
+    // The client's reconnect request is kept by the relay, and the test plays
+    // the reconnecting client with it, straight to the server.
+    std::mutex lock;
+    std::condition_variable captured;
+    std::vector<uint8_t> rereq;
+    p.relay.SetMode(TcpRelay::Mode::Answer);
+    p.relay.SetAnswer(tamblin::kRereqSize, [&](const std::vector<uint8_t>& req) {
+        std::lock_guard<std::mutex> g(lock);
+        if (rereq.empty()) rereq.assign(req.begin(), req.begin() + tamblin::kRereqSize);
+        captured.notify_all();
+        return std::vector<uint8_t>();
+    });
+    p.relay.CutAll();
+    ASSERT_TRUE(p.serverEvents.WaitForEvent(p.serverId, SESSION_EVENT_DISCONNECTED));
+    {
+        std::unique_lock<std::mutex> g(lock);
+        ASSERT_TRUE(captured.wait_for(g, std::chrono::seconds(20), [&] { return !rereq.empty(); }));
+    }
+    ASSERT_EQ(rereq[tamblin::kOffTypeVersion] >> 4, tamblin::SESSION_PACKET_REREQ);
+    ASSERT_EQ(rereq[tamblin::kOffRereqFlags] >> 4, 0) << "the data below is written without security";
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(p.port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    timeval tv{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    ASSERT_EQ(send(fd, rereq.data(), rereq.size(), 0), static_cast<ssize_t>(rereq.size()));
+    uint8_t ack[tamblin::kAckSize] = {};
+    size_t got = 0;
+    while (got < sizeof(ack)) {
+        const ssize_t n = recv(fd, ack + got, sizeof(ack) - got, 0);
+        ASSERT_GT(n, 0) << "the server answers the reconnect request";
+        got += static_cast<size_t>(n);
+    }
+    ASSERT_EQ(ack[tamblin::kOffAckFlags] & 0x0F, tamblin::kAckAccepted);
+
+    // One write: the acknowledgement of the server's message 0, then message 1.
+    const uint8_t version = rereq[tamblin::kOffTypeVersion] & 0x0F;
+    const std::vector<BYTE> message = Numbered(1);
+    std::vector<uint8_t> wire(tamblin::kDataAckSize + tamblin::kDataReliableHeaderSize + message.size(), 0);
+    uint8_t* dataAck = wire.data();
+    tamblin::WriteU16(dataAck + tamblin::kOffSize, tamblin::kDataAckSize);
+    dataAck[tamblin::kOffDstSession] = rereq[tamblin::kOffDstSession];
+    dataAck[tamblin::kOffDstSession + 1] = rereq[tamblin::kOffDstSession + 1];
+    dataAck[tamblin::kOffTypeVersion] = static_cast<uint8_t>(tamblin::SESSION_PACKET_DATAACK << 4 | version);
+    dataAck[tamblin::kOffDataAckFlags] = tamblin::kDataAckCumulative;
+    tamblin::WriteU16(dataAck + tamblin::kOffDataAckSeqnum, 0);
+    uint8_t* data = dataAck + tamblin::kDataAckSize;
+    tamblin::WriteU16(data + tamblin::kOffSize,
+                      static_cast<RV_UINT16>(tamblin::kDataReliableHeaderSize + message.size()));
+    data[tamblin::kOffDstSession] = rereq[tamblin::kOffDstSession];
+    data[tamblin::kOffDstSession + 1] = rereq[tamblin::kOffDstSession + 1];
+    data[tamblin::kOffTypeVersion] = static_cast<uint8_t>(tamblin::SESSION_PACKET_DATA << 4 | version);
+    tamblin::WriteU16(data + tamblin::kOffDataSeqnum, 1);
+    memcpy(data + tamblin::kDataReliableHeaderSize, message.data(), message.size());
+    ASSERT_EQ(send(fd, wire.data(), wire.size(), 0), static_cast<ssize_t>(wire.size()));
+
+    EXPECT_TRUE(p.serverEvents.WaitForEvent(p.serverId, SESSION_EVENT_RECONNECTED, 10000));
+    EXPECT_TRUE(p.serverEvents.WaitFor(p.serverId, [](const std::vector<Received>& v) {
+        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >= 2;
+    }, 10000));
+    EXPECT_TRUE(AllOnceInOrder(p.serverEvents.Data(p.serverId), 2));
+    close(fd);
 }
 
 TEST(SessionReconnect, ARefusedReconnectionClosesTheSession) {

@@ -271,8 +271,12 @@ void CWSession::OnTcpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
             OnReconnnectReq(sock, pEvent, TRUE);
             return;
         }
+        // A reconnected peer's resend opens with an acknowledgement of what
+        // it has received, often in the same read as the data behind it:
+        // dropping that read would lose the data.
         if (m_bAccept && m_state == SESSION_DISCONNECT &&
-            (type == tamblin::SESSION_PACKET_DATA || type == tamblin::SESSION_PACKET_HEARTBEAT)) {
+            (type == tamblin::SESSION_PACKET_DATA || type == tamblin::SESSION_PACKET_HEARTBEAT ||
+             type == tamblin::SESSION_PACKET_DATAACK)) {
             OnPeerReconnected(sock, pEvent, TRUE);
         }
         if (sock != m_sock || !m_bTcp) {
