@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,7 +142,11 @@ TEST(SessionReconnect, CutMidStreamReconnectsAndDeliversEveryMessageOnceInOrder)
 // what it has received; the data written behind it arrives in the same read.
 // The accepted session must take the new connection on that read and deliver
 // the data, not drop the read as one from a foreign socket.
-TEST(SessionReconnect, AReconnectionWhoseFirstReadStartsWithADataAcknowledgementDeliversTheDataBehindIt) {
+// Plays a reconnecting client over a raw socket: the reconnect request, then
+// the resend (an acknowledgement and message 1). firstWrite > 0 sends that
+// many bytes of the resend alone before the rest, so the server's first read
+// on the new connection is that short.
+void ReconnectByHandAndResend(size_t firstWrite) {
     RelayedPair p;
     ASSERT_TRUE(p.Open());
     ASSERT_TRUE(SendAll(p.client, p.clientId, Numbered(0)));
@@ -212,7 +217,16 @@ TEST(SessionReconnect, AReconnectionWhoseFirstReadStartsWithADataAcknowledgement
     data[tamblin::kOffTypeVersion] = static_cast<uint8_t>(tamblin::SESSION_PACKET_DATA << 4 | version);
     tamblin::WriteU16(data + tamblin::kOffDataSeqnum, 1);
     memcpy(data + tamblin::kDataReliableHeaderSize, message.data(), message.size());
-    ASSERT_EQ(send(fd, wire.data(), wire.size(), 0), static_cast<ssize_t>(wire.size()));
+    if (firstWrite > 0 && firstWrite < wire.size()) {
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        ASSERT_EQ(send(fd, wire.data(), firstWrite, 0), static_cast<ssize_t>(firstWrite));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(send(fd, wire.data() + firstWrite, wire.size() - firstWrite, 0),
+                  static_cast<ssize_t>(wire.size() - firstWrite));
+    } else {
+        ASSERT_EQ(send(fd, wire.data(), wire.size(), 0), static_cast<ssize_t>(wire.size()));
+    }
 
     EXPECT_TRUE(p.serverEvents.WaitForEvent(p.serverId, SESSION_EVENT_RECONNECTED, 10000));
     EXPECT_TRUE(p.serverEvents.WaitFor(p.serverId, [](const std::vector<Received>& v) {
@@ -220,6 +234,16 @@ TEST(SessionReconnect, AReconnectionWhoseFirstReadStartsWithADataAcknowledgement
     }, 10000));
     EXPECT_TRUE(AllOnceInOrder(p.serverEvents.Data(p.serverId), 2));
     close(fd);
+}
+
+TEST(SessionReconnect, AReconnectionWhoseFirstReadStartsWithADataAcknowledgementDeliversTheDataBehindIt) {
+    ReconnectByHandAndResend(0);
+}
+
+// Fault: a first read shorter than a packet header on the accepted
+// connection was dropped, breaking the stream behind it.
+TEST(SessionReconnect, AReconnectionWhoseFirstReadIsShorterThanAHeaderDeliversTheDataBehindIt) {
+    ReconnectByHandAndResend(3);
 }
 
 TEST(SessionReconnect, ARefusedReconnectionClosesTheSession) {

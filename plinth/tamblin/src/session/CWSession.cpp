@@ -538,6 +538,7 @@ void CWSession::OnReconnnectReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
     }
     m_wPeerLastRecvSeqnum = ackSeq;
     if (bTcp && Net()) Net()->TcpSetUserData(sock, m_uSessionID);
+    if (bTcp) m_dwRereqSock = sock;
     if (!bTcp) {
         // Over UDP the peer may come back from another address; this one.
         m_bRereqAccepted = TRUE;
@@ -560,6 +561,7 @@ void CWSession::OnPeerReconnected(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp)
     // request came: another source cannot take the session over.
     if (!bTcp && !(m_bRereqAccepted && pEvent->dwDestIP == m_dwRereqIP && pEvent->wDestPort == m_wRereqPort)) return;
     m_bRereqAccepted = FALSE;
+    m_dwRereqSock = 0;
     m_sock = sock;
     m_dwRemoteIP = pEvent->dwDestIP;
     m_wRemotePort = pEvent->wDestPort;
@@ -727,6 +729,7 @@ void CWSession::ResetFields() {
     m_dwUserData2 = 0;
     m_bRecvedFirstDataPacket = FALSE;
     m_bRereqAccepted = FALSE;
+    m_dwRereqSock = 0;
     m_bAppLayerClosed = FALSE;
     m_bLingerEnded = FALSE;
     m_dwAppLayerCloseTime = 0;

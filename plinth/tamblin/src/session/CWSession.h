@@ -292,6 +292,9 @@ private:
     BOOL m_bRereqAccepted = FALSE;
     RV_UINT32 m_dwRereqIP = 0;
     RV_UINT16 m_wRereqPort = 0;
+    // The connection whose reconnect request was accepted over TCP: its next
+    // read moves the session, however the stream happens to be cut.
+    std::atomic<RV_UINT32> m_dwRereqSock{0};
 
     RV_UINT32 m_dwLastStateTime = 0;
     std::atomic<RV_UINT32> m_dwRecvTotalBytes{0};

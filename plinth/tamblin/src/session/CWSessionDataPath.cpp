@@ -274,9 +274,11 @@ void CWSession::OnTcpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
         // A reconnected peer's resend opens with an acknowledgement of what
         // it has received, often in the same read as the data behind it:
         // dropping that read would lose the data.
+        // A read shorter than a header on the connection whose reconnect
+        // request was accepted is the start of that stream too.
         if (m_bAccept && m_state == SESSION_DISCONNECT &&
             (type == tamblin::SESSION_PACKET_DATA || type == tamblin::SESSION_PACKET_HEARTBEAT ||
-             type == tamblin::SESSION_PACKET_DATAACK)) {
+             type == tamblin::SESSION_PACKET_DATAACK || (sock != 0 && sock == m_dwRereqSock))) {
             OnPeerReconnected(sock, pEvent, TRUE);
         }
         if (sock != m_sock || !m_bTcp) {
