@@ -527,23 +527,35 @@ void CSessionManager::RejectUnknownRereq(RV_UINT32 sock, WNET_EVENT* pEvent) {
                src, dst, static_cast<int>(sock), pEvent->nDataLen);
 }
 
-BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
+BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, const WNET_EVENT* pEvent, SessionReq& out) {
     const RV_INT32 len = pEvent->pData ? pEvent->nDataLen : 0;
     if (len < static_cast<RV_INT32>(tamblin::kReqFixedSize)) {
         TamblinLog("Session req too small,sock = %d,datalen = %d.\n", static_cast<int>(sock), len);
         return FALSE;
     }
-    BYTE* p = pEvent->pData;
+    const BYTE* p = pEvent->pData;
     const RV_UINT16 size = tamblin::ReadU16(p + tamblin::kOffSize);
-    const RV_UINT8 count = p[tamblin::kOffReqTypeCount] >> 4;
-    const RV_UINT8 sessionType = p[tamblin::kOffReqTypeCount] & 0x0F;
-    const RV_UINT8 version = p[tamblin::kOffTypeVersion] & tamblin::kVersionMask;
-    const RV_UINT16 appId = tamblin::ReadU16(p + tamblin::kOffReqAppId);
-    const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffReqSrcSession);
-    if (static_cast<RV_INT32>(size) != len || size != tamblin::kReqFixedSize + count) {
+    out.count = p[tamblin::kOffReqTypeCount] >> 4;
+    out.sessionType = p[tamblin::kOffReqTypeCount] & 0x0F;
+    out.version = p[tamblin::kOffTypeVersion] & tamblin::kVersionMask;
+    out.appId = tamblin::ReadU16(p + tamblin::kOffReqAppId);
+    out.src = tamblin::ReadU16(p + tamblin::kOffReqSrcSession);
+    if (static_cast<RV_INT32>(size) != len || size != tamblin::kReqFixedSize + out.count) {
         TamblinLog("Invalid session req size,sock = %d,datalen = %d.\n", static_cast<int>(sock), len);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
+    SessionReq req;
+    if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
+    BYTE* p = pEvent->pData;
+    const RV_UINT8 count = req.count;
+    const RV_UINT8 sessionType = req.sessionType;
+    const RV_UINT8 version = req.version;
+    const RV_UINT16 appId = req.appId;
+    const RV_UINT16 src = req.src;
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
     RV_UINT8 security = 0;
     WBASE_NOTIFY appNotify{};

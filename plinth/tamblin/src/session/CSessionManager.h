@@ -114,6 +114,17 @@ private:
     tamblin::SessionEventQueue* AllocQueue(CWSession* pSession);
     void FreeSessionQueue(tamblin::SessionEventQueue* pQueue);
     void PutOnFreeList(CWSession* pSession);
+    // The fields of a session request, read once its size is checked.
+    struct SessionReq {
+        RV_UINT8 count = 0;  // offered security types
+        RV_UINT8 sessionType = 0;
+        RV_UINT8 version = 0;
+        RV_UINT16 appId = 0;
+        RV_UINT16 src = 0;
+    };
+    // FALSE (logged) when the request is shorter than its fixed part or its
+    // size disagrees with the read or with its count of security types.
+    static BOOL ReadSessionReq(RV_UINT32 sock, const WNET_EVENT* pEvent, SessionReq& out);
     BOOL ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
     BOOL ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
     void AcceptUdpSession(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);

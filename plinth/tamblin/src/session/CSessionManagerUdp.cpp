@@ -108,22 +108,14 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
 }
 
 BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
-    const RV_INT32 len = pEvent->pData ? pEvent->nDataLen : 0;
-    if (len < static_cast<RV_INT32>(tamblin::kReqFixedSize)) {
-        TamblinLog("Session req too small,sock = %d,datalen = %d.\n", static_cast<int>(sock), len);
-        return FALSE;
-    }
+    SessionReq req;
+    if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
     BYTE* p = pEvent->pData;
-    const RV_UINT16 size = tamblin::ReadU16(p + tamblin::kOffSize);
-    const RV_UINT8 count = p[tamblin::kOffReqTypeCount] >> 4;
-    const RV_UINT8 sessionType = p[tamblin::kOffReqTypeCount] & 0x0F;
-    const RV_UINT8 version = p[tamblin::kOffTypeVersion] & tamblin::kVersionMask;
-    const RV_UINT16 appId = tamblin::ReadU16(p + tamblin::kOffReqAppId);
-    const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffReqSrcSession);
-    if (static_cast<RV_INT32>(size) != len || size != tamblin::kReqFixedSize + count) {
-        TamblinLog("Invalid session req size,sock = %d,datalen = %d.\n", static_cast<int>(sock), len);
-        return FALSE;
-    }
+    const RV_UINT8 count = req.count;
+    const RV_UINT8 sessionType = req.sessionType;
+    const RV_UINT8 version = req.version;
+    const RV_UINT16 appId = req.appId;
+    const RV_UINT16 src = req.src;
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
     RV_UINT8 security = 0;
     WBASE_NOTIFY appNotify{};
