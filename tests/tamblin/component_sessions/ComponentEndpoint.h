@@ -22,7 +22,7 @@ public:
     ComponentEndpoint(const ComponentEndpoint&) = delete;
     ComponentEndpoint& operator=(const ComponentEndpoint&) = delete;
 
-    bool Started() const { return m_tamblin.get() && m_started == S_OK; }
+    bool Started() const override { return m_tamblin.get() && m_started == S_OK; }
     ITamblin2* operator->() const { return m_tamblin.get(); }
 
     // TCP and UDP on one port, as a server listens: the UDP side answers
@@ -59,39 +59,9 @@ private:
     HRESULT m_started = E_FAIL;
 };
 
-constexpr RV_UINT16 kApp = 20;
+using sessiontest::CountData;
+constexpr RV_UINT16 kApp = sessiontest::kPairApp;
 
-// A server and a client instance. The collectors outlive both endpoints
-// (whose threads call them back) and stop draining before they go.
-struct ComponentPair {
-    explicit ComponentPair(RV_UINT8 security = 0) : serverEvents(&server), clientEvents(&client) {
-        if (!server.Started() || !client.Started()) return;
-        port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), security);
-    }
-    ~ComponentPair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    // Opens one session: the client's id once created and the server's
-    // once accepted; false when either does not come.
-    bool Open(RV_UINT16& clientId, RV_UINT16& serverId, RV_UINT16 app = kApp) {
-        clientId = client.CreateSession(sessiontest::TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, app,
-                                        clientEvents.Notify());
-        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED)) return false;
-        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
-        return serverId != 0;
-    }
-    Collector serverEvents;
-    Collector clientEvents;
-    ComponentEndpoint server;
-    ComponentEndpoint client;
-    RV_UINT16 port = 0;
-};
-
-inline size_t CountData(const std::vector<Received>& v) {
-    return static_cast<size_t>(
-        std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }));
-}
+using ComponentPair = sessiontest::EndpointPair<ComponentEndpoint>;
 
 }  // namespace comptest

@@ -32,6 +32,8 @@ struct Received {
 class IEndpoint {
 public:
     virtual ~IEndpoint() = default;
+    // Whether the endpoint came up; one that did not takes no listen.
+    virtual bool Started() const { return true; }
     // Listens on 127.0.0.1 at a free port and returns it (0 on failure).
     virtual RV_UINT16 Listen() = 0;
     virtual HRESULT RegisterApplication(RV_UINT16 app, WBASE_NOTIFY* notify, RV_UINT8 security) = 0;
@@ -241,6 +243,47 @@ struct Drained {
     Collector events;
     Endpoint endpoint;
 };
+
+// The application a pair's server registers.
+constexpr RV_UINT16 kPairApp = 20;
+
+inline std::string TcpLink(RV_UINT16 port);
+
+// A server and a client endpoint with their collectors. The collectors
+// outlive both endpoints (whose threads call them back) and stop draining
+// before they go.
+template <class Endpoint>
+struct EndpointPair {
+    explicit EndpointPair(RV_UINT8 security = 0) : serverEvents(&server), clientEvents(&client) {
+        if (!server.Started() || !client.Started()) return;
+        port = server.Listen();
+        server.RegisterApplication(kPairApp, serverEvents.Notify(), security);
+    }
+    ~EndpointPair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
+    EndpointPair(const EndpointPair&) = delete;
+    EndpointPair& operator=(const EndpointPair&) = delete;
+    // Opens one session: the client's id once created and the server's
+    // once accepted; false when either does not come.
+    bool Open(RV_UINT16& clientId, RV_UINT16& serverId, RV_UINT16 app = kPairApp) {
+        clientId = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, app, clientEvents.Notify());
+        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED)) return false;
+        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
+        return serverId != 0;
+    }
+    Collector serverEvents;
+    Collector clientEvents;
+    Endpoint server;
+    Endpoint client;
+    RV_UINT16 port = 0;
+};
+
+inline size_t CountData(const std::vector<Received>& v) {
+    return static_cast<size_t>(
+        std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }));
+}
 
 inline std::vector<BYTE> Pattern(size_t n, unsigned seed) {
     std::vector<BYTE> v(n);

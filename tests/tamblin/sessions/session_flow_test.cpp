@@ -9,31 +9,7 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr RV_UINT16 kApp = 20;
-
-struct Pair {
-    Pair() : serverEvents(&server), clientEvents(&client) {
-        port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-    }
-    bool Open(RV_UINT16& c, RV_UINT16& s) {
-        c = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
-        if (!c || !clientEvents.WaitForEvent(c, SESSION_EVENT_CREATED)) return false;
-        s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
-        return s != 0;
-    }
-    // Draining stops before the endpoints go.
-    ~Pair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    // The collectors outlive the endpoints, whose threads call them back.
-    Collector serverEvents;
-    Collector clientEvents;
-    LocalEndpoint server;
-    LocalEndpoint client;
-    RV_UINT16 port = 0;
-};
+using Pair = EndpointPair<LocalEndpoint>;
 
 // Sends numbered messages until the session says E_PENDING; returns how many went.
 size_t SendUntilPending(Pair& p, RV_UINT16 c, size_t size, size_t limit) {

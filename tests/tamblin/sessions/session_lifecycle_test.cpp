@@ -16,7 +16,7 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr RV_UINT16 kApp = 20;
+constexpr RV_UINT16 kApp = kPairApp;
 
 // Before any session exists: a 1 s timeout floor, a 1.5 s default timeout,
 // checks and heartbeats every 200 ms, loss declared after 800 ms unanswered.
@@ -32,29 +32,7 @@ const bool g_shortTimings = [] {
     return true;
 }();
 
-struct Pair {
-    Pair() : serverEvents(&server), clientEvents(&client) {
-        port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-    }
-    bool Open(RV_UINT16& c, RV_UINT16& s) {
-        c = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
-        if (!c || !clientEvents.WaitForEvent(c, SESSION_EVENT_CREATED)) return false;
-        s = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
-        return s != 0;
-    }
-    // Draining stops before the endpoints go.
-    ~Pair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    // The collectors outlive the endpoints, whose threads call them back.
-    Collector serverEvents;
-    Collector clientEvents;
-    LocalEndpoint server;
-    LocalEndpoint client;
-    RV_UINT16 port = 0;
-};
+using Pair = EndpointPair<LocalEndpoint>;
 
 // A plain TCP peer on 127.0.0.1 that speaks only what a test makes it say.
 class RawPeer {

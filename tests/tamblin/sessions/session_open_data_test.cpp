@@ -7,32 +7,9 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr RV_UINT16 kApp = 20;
+constexpr RV_UINT16 kApp = kPairApp;
 
-struct Pair {
-    explicit Pair(RV_UINT8 security = 0) : serverEvents(&server), clientEvents(&client) {
-        port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), security);
-    }
-    // Opens one session; both ids, or 0 on failure.
-    bool Open(RV_UINT16& clientId, RV_UINT16& serverId) {
-        clientId = client.CreateSession(TcpLink(port).c_str(), SESSIONTYPE_RELIABLE, kApp, clientEvents.Notify());
-        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED)) return false;
-        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
-        return serverId != 0;
-    }
-    // Draining stops before the endpoints go.
-    ~Pair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    // The collectors outlive the endpoints, whose threads call them back.
-    Collector serverEvents;
-    Collector clientEvents;
-    LocalEndpoint server;
-    LocalEndpoint client;
-    RV_UINT16 port = 0;
-};
+using Pair = EndpointPair<LocalEndpoint>;
 
 TEST(SessionOpen, ClientIsCreatedAndServerAccepts) {
     Pair p;
