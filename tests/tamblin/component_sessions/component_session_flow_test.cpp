@@ -11,33 +11,13 @@
 
 using namespace comptest;
 using sessiontest::Pattern;
+using sessiontest::AllArrivedInOrder;
 using sessiontest::SendAll;
+using sessiontest::SendUntilPending;
 
 namespace {
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new tamtest::Framework);
-
-// Sends numbered messages until the session says E_PENDING; how many went
-// (limit + 1 on any other failure).
-size_t SendUntilPending(ComponentEndpoint& ep, RV_UINT16 id, size_t size, size_t limit) {
-    for (size_t i = 0; i < limit; ++i) {
-        const auto m = Pattern(size, static_cast<unsigned>(i));
-        const HRESULT hr = ep.Send(id, m.data(), static_cast<RV_UINT32>(m.size()));
-        if (hr == E_PENDING) return i;
-        if (hr != S_OK) return limit + 1;
-    }
-    return limit;
-}
-
-bool AllArrivedInOrder(Collector& col, RV_UINT16 id, size_t count, size_t size) {
-    if (!col.WaitFor(id, [&](const std::vector<Received>& v) { return CountData(v) >= count; }, 30000)) return false;
-    const auto got = col.Data(id);
-    if (got.size() != count) return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (got[i] != Pattern(size, static_cast<unsigned>(i))) return false;
-    }
-    return true;
-}
 
 TEST(ComponentSessionFlow, ASlowReaderHoldsTheSenderBackThenWakesItWithoutLoss) {
     ComponentPair p;

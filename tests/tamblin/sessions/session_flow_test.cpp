@@ -11,39 +11,12 @@ namespace {
 
 using Pair = EndpointPair<LocalEndpoint>;
 
-// Sends numbered messages until the session says E_PENDING; returns how many went.
-size_t SendUntilPending(Pair& p, RV_UINT16 c, size_t size, size_t limit) {
-    for (size_t i = 0; i < limit; ++i) {
-        const auto m = Pattern(size, static_cast<unsigned>(i));
-        const HRESULT hr = p.client.Send(c, m.data(), static_cast<RV_UINT32>(m.size()));
-        if (hr == E_PENDING) return i;
-        if (hr != S_OK) return limit + 1;
-    }
-    return limit;
-}
-
-bool AllArrivedInOrder(Collector& col, RV_UINT16 id, size_t count, size_t size) {
-    if (!col.WaitFor(id, [&](const std::vector<Received>& v) {
-            return static_cast<size_t>(std::count_if(v.begin(), v.end(), [](const Received& r) {
-                       return r.type == SESSION_EVENT_DATA;
-                   })) >= count;
-        }, 30000)) {
-        return false;
-    }
-    const auto got = col.Data(id);
-    if (got.size() != count) return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (got[i] != Pattern(size, static_cast<unsigned>(i))) return false;
-    }
-    return true;
-}
-
 TEST(SessionFlow, SlowReaderHoldsTheSenderBackThenWakesItWithoutLoss) {
     Pair p;
     RV_UINT16 c = 0, s = 0;
     ASSERT_TRUE(p.Open(c, s));
     p.serverEvents.SetPaused(true);
-    const size_t sent = SendUntilPending(p, c, 1400, 200000);
+    const size_t sent = SendUntilPending(p.client, c, 1400, 200000);
     ASSERT_LT(sent, 200000u) << "the sender was never held back";
     EXPECT_EQ(p.clientEvents.Count(c, SESSION_EVENT_WRITABLE), 0u);
     p.serverEvents.SetPaused(false);
@@ -78,7 +51,7 @@ TEST(SessionFlow, ClosingWithUnsentDataLingersUntilThePeerHasIt) {
     RV_UINT16 c = 0, s = 0;
     ASSERT_TRUE(p.Open(c, s));
     p.serverEvents.SetPaused(true);
-    const size_t sent = SendUntilPending(p, c, 1400, 200000);
+    const size_t sent = SendUntilPending(p.client, c, 1400, 200000);
     ASSERT_LT(sent, 200000u);
     ASSERT_EQ(p.client.CloseSession(c), S_OK);
     // Closed for the user at once...
