@@ -78,7 +78,14 @@ struct RelayedPair {
         serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
         return serverId != 0;
     }
-    // The collectors outlive the endpoints, whose threads call them back.
+    // The collectors stop draining before the endpoints go and outlive
+    // them, since the endpoints' threads call them back.
+    ~RelayedPair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
+    RelayedPair(const RelayedPair&) = delete;
+    RelayedPair& operator=(const RelayedPair&) = delete;
     Collector serverEvents;
     Collector clientEvents;
     LocalEndpoint server;

@@ -52,7 +52,14 @@ struct UdpPair {
         return serverId != 0;
     }
     size_t Delivered() { return serverEvents.DataCount(serverId); }
-    // The collectors outlive the endpoints, whose threads call them back.
+    // The collectors stop draining before the endpoints go and outlive
+    // them, since the endpoints' threads call them back.
+    ~UdpPair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
+    UdpPair(const UdpPair&) = delete;
+    UdpPair& operator=(const UdpPair&) = delete;
     Collector serverEvents;
     Collector clientEvents;
     TransportEndpoint server;
