@@ -527,7 +527,7 @@ void CSessionManager::RejectUnknownRereq(RV_UINT32 sock, WNET_EVENT* pEvent) {
                src, dst, static_cast<int>(sock), pEvent->nDataLen);
 }
 
-BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, const WNET_EVENT* pEvent, SessionReq& out) {
+BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, SessionReq& out) {
     const RV_INT32 len = pEvent->pData ? pEvent->nDataLen : 0;
     if (len < static_cast<RV_INT32>(tamblin::kReqFixedSize)) {
         TamblinLog("Session req too small,sock = %d,datalen = %d.\n", static_cast<int>(sock), len);
@@ -544,23 +544,22 @@ BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, const WNET_EVENT* pEvent, S
         TamblinLog("Invalid session req size,sock = %d,datalen = %d.\n", static_cast<int>(sock), len);
         return FALSE;
     }
+    out.verified = m_verify && m_verify(out.appId, out.count, pEvent->pData + tamblin::kOffReqSecurityTypes,
+                                        out.security, out.appNotify);
     return TRUE;
 }
 
 BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     SessionReq req;
     if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
-    BYTE* p = pEvent->pData;
-    const RV_UINT8 count = req.count;
     const RV_UINT8 sessionType = req.sessionType;
     const RV_UINT8 version = req.version;
     const RV_UINT16 appId = req.appId;
     const RV_UINT16 src = req.src;
+    const RV_UINT8 security = req.security;
+    const WBASE_NOTIFY& appNotify = req.appNotify;
+    const BOOL verified = req.verified;
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
-    RV_UINT8 security = 0;
-    WBASE_NOTIFY appNotify{};
-    const BOOL verified =
-        m_verify && m_verify(appId, count, p + tamblin::kOffReqSecurityTypes, security, appNotify);
     auto reject = [&]() {
         writer.WriteSessionAck(src, 0, tamblin::kAckRejected, security, 0, sock, TRUE, pEvent->dwDestIP,
                                pEvent->wDestPort);

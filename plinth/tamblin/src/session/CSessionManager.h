@@ -121,10 +121,15 @@ private:
         RV_UINT8 version = 0;
         RV_UINT16 appId = 0;
         RV_UINT16 src = 0;
+        // What the registered application's check gave.
+        BOOL verified = FALSE;
+        RV_UINT8 security = 0;
+        WBASE_NOTIFY appNotify{};
     };
     // FALSE (logged) when the request is shorter than its fixed part or its
-    // size disagrees with the read or with its count of security types.
-    static BOOL ReadSessionReq(RV_UINT32 sock, const WNET_EVENT* pEvent, SessionReq& out);
+    // size disagrees with the read or with its count of security types;
+    // otherwise its fields and the application's check of them.
+    BOOL ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, SessionReq& out);
     BOOL ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
     BOOL ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
     void AcceptUdpSession(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);

@@ -110,17 +110,14 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
 BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     SessionReq req;
     if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
-    BYTE* p = pEvent->pData;
-    const RV_UINT8 count = req.count;
     const RV_UINT8 sessionType = req.sessionType;
     const RV_UINT8 version = req.version;
     const RV_UINT16 appId = req.appId;
     const RV_UINT16 src = req.src;
+    const RV_UINT8 security = req.security;
+    const WBASE_NOTIFY& appNotify = req.appNotify;
+    const BOOL verified = req.verified;
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
-    RV_UINT8 security = 0;
-    WBASE_NOTIFY appNotify{};
-    const BOOL verified =
-        m_verify && m_verify(appId, count, p + tamblin::kOffReqSecurityTypes, security, appNotify);
     auto answer = [&](RV_UINT16 id, RV_UINT8 ack) {
         writer.WriteSessionAck(src, id, ack, security, 0, sock, FALSE, pEvent->dwDestIP, pEvent->wDestPort);
     };
