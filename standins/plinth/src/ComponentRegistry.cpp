@@ -15,6 +15,17 @@ namespace {
 const char* const kKnownLibraries[] = {
     "libTamblin.so",
     "libPumpFactory.so",
+    "libWebRequest.so",
+    "libMeetingManager.so",
+    "libAudioDevice.so",
+    "libVideoDevice.so",
+    "libVncViewer.so",
+    "libMultiAVMP.so",
+    "libVideoRenderManager.so",
+    "libMediaGraber.so",
+    "libScreenRecorder.so",
+    "libFileManager.so",
+    "libWhiteBoard.so",
 };
 
 // Names added while this copy of the core is loaded.
