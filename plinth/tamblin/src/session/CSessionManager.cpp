@@ -549,40 +549,36 @@ BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, Session
     return TRUE;
 }
 
-BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
-    SessionReq req;
+BOOL CSessionManager::AcceptableSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp, SessionReq& req) {
     if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
-    const RV_UINT8 sessionType = req.sessionType;
-    const RV_UINT8 version = req.version;
-    const RV_UINT16 appId = req.appId;
-    const RV_UINT16 src = req.src;
-    const RV_UINT8 security = req.security;
-    const WBASE_NOTIFY& appNotify = req.appNotify;
-    const BOOL verified = req.verified;
-    CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
-    auto reject = [&]() {
-        writer.WriteSessionAck(src, 0, tamblin::kAckRejected, security, 0, sock, TRUE, pEvent->dwDestIP,
-                               pEvent->wDestPort);
-    };
-    if (!verified) {
+    if (!req.verified) {
         TamblinLog(
             "Failed to verify session request,sock = %d,src sessionid = %d,app id = %d, bAppSecurityType = %d.\n",
-            static_cast<int>(sock), src, appId, security);
-        reject();
-        return FALSE;
+            static_cast<int>(sock), req.src, req.appId, req.security);
+    } else if (req.sessionType > SESSIONTYPE_HALFRELIABLE) {
+        TamblinLog("Invalid session req type,sock = %d,session type = %d.\n", static_cast<int>(sock), req.sessionType);
+    } else {
+        return TRUE;
     }
-    if (sessionType > SESSIONTYPE_HALFRELIABLE) {
-        TamblinLog("Invalid session req type,sock = %d,session type = %d.\n", static_cast<int>(sock), sessionType);
-        reject();
-        return FALSE;
-    }
+    RejectSessionReq(sock, pEvent, bTcp, req);
+    return FALSE;
+}
+
+void CSessionManager::RejectSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp, const SessionReq& req) {
+    m_pConfig->m_pMsgWriter->WriteSessionAck(req.src, 0, tamblin::kAckRejected, req.security, 0, sock, bTcp,
+                                             pEvent->dwDestIP, pEvent->wDestPort);
+}
+
+BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
+    SessionReq req;
+    if (!AcceptableSessionReq(sock, pEvent, TRUE, req)) return FALSE;
     CWSession* session = AllocSession();
     tamblin::SessionEventQueue* queue = session ? AllocQueue(session) : nullptr;
     if (!session || !queue ||
         !session->Init(m_pConfig, queue, m_targets.udp, m_targets.tcp, m_targets.timer) ||
-        !session->Accept(src, version, sessionType, security, &appNotify, TRUE, sock, pEvent->dwLocalIP,
-                         pEvent->wLocalPort, pEvent->dwDestIP, pEvent->wDestPort, appId)) {
-        reject();
+        !session->Accept(req.src, req.version, req.sessionType, req.security, &req.appNotify, TRUE, sock,
+                         pEvent->dwLocalIP, pEvent->wLocalPort, pEvent->dwDestIP, pEvent->wDestPort, req.appId)) {
+        RejectSessionReq(sock, pEvent, TRUE, req);
         if (queue) FreeSessionQueue(queue);
         if (session) FreeSession(session);
         return FALSE;
@@ -601,8 +597,8 @@ BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     TamblinLog("Current Session Count = %d.\n", static_cast<int>(total));
     // The answer goes first: whatever the application sends from its
     // accepted handler must follow it on the stream.
-    writer.WriteSessionAck(src, id, tamblin::kAckAccepted, security, 0, sock, TRUE, pEvent->dwDestIP,
-                           pEvent->wDestPort);
+    m_pConfig->m_pMsgWriter->WriteSessionAck(req.src, id, tamblin::kAckAccepted, req.security, 0, sock, TRUE,
+                                             pEvent->dwDestIP, pEvent->wDestPort);
     {
         ReadGuard guard(m_SessionLock);
         CWSession* s = Find(id);

@@ -130,6 +130,11 @@ private:
     // size disagrees with the read or with its count of security types;
     // otherwise its fields and the application's check of them.
     BOOL ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, SessionReq& out);
+    // ReadSessionReq, then the application's verdict and the session type:
+    // FALSE (logged, and answered with a refusal when it could be read)
+    // unless the request may be accepted.
+    BOOL AcceptableSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp, SessionReq& req);
+    void RejectSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp, const SessionReq& req);
     BOOL ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
     BOOL ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent);
     void AcceptUdpSession(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);

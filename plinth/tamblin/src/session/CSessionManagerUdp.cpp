@@ -109,30 +109,11 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
 
 BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     SessionReq req;
-    if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
-    const RV_UINT8 sessionType = req.sessionType;
-    const RV_UINT8 version = req.version;
-    const RV_UINT16 appId = req.appId;
-    const RV_UINT16 src = req.src;
-    const RV_UINT8 security = req.security;
-    const WBASE_NOTIFY& appNotify = req.appNotify;
-    const BOOL verified = req.verified;
-    CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
+    if (!AcceptableSessionReq(sock, pEvent, FALSE, req)) return FALSE;
     auto answer = [&](RV_UINT16 id, RV_UINT8 ack) {
-        writer.WriteSessionAck(src, id, ack, security, 0, sock, FALSE, pEvent->dwDestIP, pEvent->wDestPort);
+        m_pConfig->m_pMsgWriter->WriteSessionAck(req.src, id, ack, req.security, 0, sock, FALSE, pEvent->dwDestIP,
+                                                 pEvent->wDestPort);
     };
-    if (!verified) {
-        TamblinLog(
-            "Failed to verify session request,sock = %d,src sessionid = %d,app id = %d, bAppSecurityType = %d.\n",
-            static_cast<int>(sock), src, appId, security);
-        answer(0, tamblin::kAckRejected);
-        return FALSE;
-    }
-    if (sessionType > SESSIONTYPE_HALFRELIABLE) {
-        TamblinLog("Invalid session req type,sock = %d,session type = %d.\n", static_cast<int>(sock), sessionType);
-        answer(0, tamblin::kAckRejected);
-        return FALSE;
-    }
     // A repeated request (its answer was lost) gets the same id again.
     RV_UINT16 pending = 0;
     {
@@ -140,7 +121,7 @@ BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
         for (auto& entry : m_mapUdpAccept) {
             UdpAcceptItem& item = entry.second;
             if (item.sock == sock && item.dwRemoteIP == pEvent->dwDestIP && item.wRemotePort == pEvent->wDestPort &&
-                item.nDstSessionID == src && item.wApplicationID == appId) {
+                item.nDstSessionID == req.src && item.wApplicationID == req.appId) {
                 item.dwAcceptTime = Now();
                 pending = item.nSessionID;
             }
@@ -158,7 +139,7 @@ BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     TamblinLog(
         "Received udp session request,local sessionid = %d,peer sessionid = %d,session type = %d,sock = %d,LocalIP = "
         "%s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
-        id, src, sessionType, static_cast<int>(sock), IpText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
+        id, req.src, req.sessionType, static_cast<int>(sock), IpText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
         IpText(pEvent->dwDestIP).text, pEvent->wDestPort);
     {
         WAutoLock guard(&m_udpAcceptLock);
@@ -170,12 +151,12 @@ BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
         item.wLocalPort = pEvent->wLocalPort;
         item.dwAcceptTime = Now();
         item.nSessionID = id;
-        item.nDstSessionID = src;
-        item.wApplicationID = appId;
-        item.bProtocolVersion = version;
-        item.bSessionType = sessionType;
-        item.bSecurityType = security;
-        item.Notify = appNotify;
+        item.nDstSessionID = req.src;
+        item.wApplicationID = req.appId;
+        item.bProtocolVersion = req.version;
+        item.bSessionType = req.sessionType;
+        item.bSecurityType = req.security;
+        item.Notify = req.appNotify;
     }
     answer(id, tamblin::kAckAccepted);
     return TRUE;
