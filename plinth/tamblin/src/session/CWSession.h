@@ -28,6 +28,7 @@
 #include "session/SessionServerList.h"
 #include "tamblin/ikcp.h"
 #include "timer/MssTimerNotify.h"
+#include "wbaselib/ComRef.h"
 #include "wbaselib/WLock.h"
 
 struct SessionServices;
@@ -174,6 +175,10 @@ private:
     void CheckBufferBlock();
     void ClearAckBuffer();
     void ProcessTcpDataPacket(IWBuffer* pPacket);
+    // The payload decrypted into a buffer of its own; empty (logged) when no
+    // buffer could be had or the security object refuses the bytes.
+    WBASELIB::ComRef<IWBuffer> DecryptPayload(const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwPacketLen,
+                                              RV_UINT32 sock, BOOL bTcp);
     void QueueDataEvent(SESSION_EVENT2* pEvent);
     void ApplyReadFlowControl(RV_UINT32 nQueued);
     void ClearBacklog();

@@ -406,31 +406,14 @@ void CWSession::ProcessTcpDataPacket(IWBuffer* pPacket) {
     record->sock = sock;
     record->bTcp = TRUE;
     if (m_pSecurity && m_bSecurityType != 0) {
-        IWBuffer* plain = nullptr;
-        IMemoryAllocator* allocator = m_pConfig->m_pMemoryAllocator;
-        if (allocator) allocator->AllocBuffer(len, &plain);
+        WBASELIB::ComRef<IWBuffer> plain = DecryptPayload(p + header, len - header, len, sock, TRUE);
         if (!plain) {
-            TamblinLog(
-                "Process tcp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,datalen = %d.\n",
-                m_uSessionID, static_cast<int>(sock), static_cast<int>(len));
             FreeEventRecord(record);
             return;
         }
-        RV_UINT32 used = 0;
-        RV_UINT32 out = 0;
-        if (!m_pSecurity->Decrypt(p + header, len - header, used, plain->GetBuffer(), plain->GetCapacity(), out) ||
-            out > plain->GetCapacity()) {
-            TamblinLog(
-                "Process tcp data packet failed,decrypt data failed,sessionid = %d,sock = %d,datalen = %d.\n",
-                m_uSessionID, static_cast<int>(sock), static_cast<int>(len));
-            plain->Release();
-            FreeEventRecord(record);
-            return;
-        }
-        plain->SetDataLen(out);
-        record->pWBuffer = plain;
         record->pbData = plain->GetBuffer();
-        record->dwDataLen = out;
+        record->dwDataLen = plain->GetDataLen();
+        record->pWBuffer = plain.Detach();
     } else {
         pPacket->AddRef();
         record->pWBuffer = pPacket;
@@ -442,6 +425,41 @@ void CWSession::ProcessTcpDataPacket(IWBuffer* pPacket) {
         TamblinLog("Received first data packet,sessionid = %d,sock = %d.\n", m_uSessionID, static_cast<int>(sock));
         m_bRecvedFirstDataPacket = TRUE;
     }
+}
+
+WBASELIB::ComRef<IWBuffer> CWSession::DecryptPayload(const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwPacketLen,
+                                                     RV_UINT32 sock, BOOL bTcp) {
+    WBASELIB::ComRef<IWBuffer> plain;
+    IMemoryAllocator* allocator = m_pConfig->m_pMemoryAllocator;
+    if (allocator) {
+        IWBuffer* buffer = nullptr;
+        allocator->AllocBuffer(dwPacketLen, &buffer);
+        plain.Reset(buffer);
+    }
+    if (!plain) {
+        if (bTcp) {
+            TamblinLog(
+                "Process tcp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,datalen = %d.\n",
+                m_uSessionID, static_cast<int>(sock), static_cast<int>(dwPacketLen));
+        } else {
+            TamblinLog(
+                "Process udp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,\t\t\t\t\t\t "
+                "datalen = %d.\n",
+                m_uSessionID, static_cast<int>(sock), static_cast<int>(dwPacketLen));
+        }
+        return plain;
+    }
+    RV_UINT32 used = 0;
+    RV_UINT32 out = 0;
+    if (!m_pSecurity->Decrypt(pData, dwLen, used, plain->GetBuffer(), plain->GetCapacity(), out) ||
+        out > plain->GetCapacity()) {
+        TamblinLog("Process %s data packet failed,decrypt data failed,sessionid = %d,sock = %d,datalen = %d.\n",
+                   bTcp ? "tcp" : "udp", m_uSessionID, static_cast<int>(sock), static_cast<int>(dwPacketLen));
+        plain.Reset();
+        return plain;
+    }
+    plain->SetDataLen(out);
+    return plain;
 }
 
 void CWSession::QueueDataEvent(SESSION_EVENT2* pEvent) {

@@ -305,27 +305,12 @@ void CWSession::ProcessUdpData(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeE
     }
     BYTE* payload = pEvent->pData + header;
     RV_UINT32 payloadLen = len - header;
-    IWBuffer* plain = nullptr;
+    WBASELIB::ComRef<IWBuffer> plain;
     if (m_pSecurity && m_bSecurityType != 0) {
-        IMemoryAllocator* allocator = m_pConfig->m_pMemoryAllocator;
-        if (allocator) allocator->AllocBuffer(len, &plain);
-        if (!plain) {
-            TamblinLog(
-                "Process udp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,\t\t\t\t\t\t "
-                "datalen = %d.\n",
-                m_uSessionID, static_cast<int>(sock), static_cast<int>(len));
-            return;
-        }
-        RV_UINT32 used = 0;
-        RV_UINT32 out = 0;
-        if (!m_pSecurity->Decrypt(payload, payloadLen, used, plain->GetBuffer(), plain->GetCapacity(), out) ||
-            out > plain->GetCapacity()) {
-            plain->Release();
-            return;
-        }
-        plain->SetDataLen(out);
+        plain = DecryptPayload(payload, payloadLen, len, sock, FALSE);
+        if (!plain) return;
         payload = plain->GetBuffer();
-        payloadLen = out;
+        payloadLen = plain->GetDataLen();
     }
 
     {
@@ -333,7 +318,7 @@ void CWSession::ProcessUdpData(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeE
         if (m_pKcp) {
             m_bRecvedFirstDataPacket = TRUE;
             ikcp_input(m_pKcp, reinterpret_cast<const char*>(payload), static_cast<long>(payloadLen));
-            if (plain) plain->Release();
+            plain.Reset();
             m_dwRecvPacketCount += 1;
             m_dwRecvTotalBytes += len;
             m_dwLastRecvTime = Now();
@@ -348,21 +333,15 @@ void CWSession::ProcessUdpData(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeE
     m_dwRecvPacketCount += 1;
     m_dwRecvTotalBytes += len;
     m_dwLastRecvTime = Now();
-    if (m_bAppLayerClosed) {
-        if (plain) plain->Release();
-        return;
-    }
+    if (m_bAppLayerClosed) return;
     SESSION_EVENT2* record = NewEvent(SESSION_EVENT_DATA);
-    if (!record) {
-        if (plain) plain->Release();
-        return;
-    }
+    if (!record) return;
     record->sock = sock;
     record->bTcp = FALSE;
     if (plain) {
-        record->pWBuffer = plain;
         record->pbData = plain->GetBuffer();
         record->dwDataLen = payloadLen;
+        record->pWBuffer = plain.Detach();
     } else {
         // The record takes the network's event itself: no copy.
         record->pNetEvent = pEvent;
