@@ -83,3 +83,16 @@ struct IAudioDevice : public IUnknown {
 protected:
     ~IAudioDevice() = default;
 };
+
+inline constexpr _GUID IID_IAudioPlaySourceInput = {0xEFA9B32E, 0xF954, 0x4D78, {0xA8, 0x3C, 0xD8, 0x6A, 0x6B, 0xA5, 0x6D, 0x1D}};
+
+// How the media processor delivers a received audio block into a playback
+// source made with CreatePlaySource, reached through
+// QueryInterface(IID_IAudioPlaySourceInput) on the audio device. The block is
+// copied before the call returns; E_HANDLE for an unknown source id.
+struct IAudioPlaySourceInput : public IUnknown {
+    virtual HRESULT WritePlaySource(RV_UINT32 nSourceID, const BYTE* pData, RV_UINT32 nLength) = 0;
+
+protected:
+    ~IAudioPlaySourceInput() = default;
+};

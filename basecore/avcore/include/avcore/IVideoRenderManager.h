@@ -33,3 +33,21 @@ struct IVideoRenderManager : public IUnknown {
 protected:
     ~IVideoRenderManager() = default;
 };
+
+inline constexpr _GUID IID_IVideoRenderInput = {0x11578018, 0xE365, 0x412C, {0x9B, 0xE8, 0xCE, 0xE3, 0xD5, 0x71, 0x79, 0x78}};
+
+// How a producer (the media processor with a received channel, a camera with
+// its pictures) hands frames to a render manager, reached through
+// QueryInterface(IID_IVideoRenderInput) on the manager. The frame is copied
+// before the call returns; a render that is drawing an older frame shows only
+// the newest one it was given.
+struct IVideoRenderInput : public IUnknown {
+    // An I420 picture of pHeader->biWidth x biHeight; nLength must be at least
+    // width * height * 3 / 2. E_INVALIDARG for a short or empty frame, E_HANDLE
+    // for an unknown render id.
+    virtual HRESULT DeliverFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader, const BYTE* pData,
+                                 RV_UINT32 nLength) = 0;
+
+protected:
+    ~IVideoRenderInput() = default;
+};
