@@ -11,7 +11,7 @@
 #include "protocol/SessionProtocol.h"
 #include "security/CSessionSecurityFacroty.h"
 #include "session/SessionTimings.h"
-#include "session/SessionUdpSocket.h"
+#include "wbaselib/ComRef.h"
 #include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
@@ -19,9 +19,6 @@ using tamblin::TamblinLog;
 
 namespace {
 
-constexpr RV_UINT32 kMsgTcpEvents = 201;
-constexpr RV_UINT32 kMsgUdpEvents = 202;
-constexpr RV_UINT32 kMsgAnswer = 203;
 constexpr RV_UINT32 kWaitMs = 1000;
 
 using IpText = WBASELIB::WIPText;
@@ -40,8 +37,7 @@ RV_UINT32 MaskOf(SESSIONTYPE type) {
 CSessionConnector::~CSessionConnector() { Stop(); }
 
 BOOL CSessionConnector::Init(SessionServices* pConfig, IConnectorNotify* pNotify) {
-    if (!pConfig) return FALSE;
-    m_pConfig = pConfig;
+    if (!SetServices(pConfig)) return FALSE;
     m_pNotify = pNotify;
     return TRUE;
 }
@@ -95,7 +91,10 @@ RV_UINT32 CSessionConnector::ThreadProcEx() {
         if (m_pSrvList->empty()) break;
         const ServerAddrList servers = *m_pSrvList;
         for (const ServerAddrItem& item : servers) {
-            if (ConnnectServerItem(item)) return 0;
+            if (ConnnectServerItem(item)) {
+                DropQueuedAnswers();
+                return 0;
+            }
             tried.push_back(item);
             if (IsStopRequested()) break;
         }
@@ -103,100 +102,41 @@ RV_UINT32 CSessionConnector::ThreadProcEx() {
         if (IsStopRequested()) break;
     }
     if (!IsStopRequested() && m_pNotify) m_pNotify->OnSessionConnectFailed();
+    // After the report (or the stop) the session hands over no more answers.
+    DropQueuedAnswers();
     return 0;
 }
 
 BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
-    IWNetwork* net = m_pConfig->m_pNetwork;
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
-    IWBuffer* request = writer.MakeSessionReq(m_wDstAppID, m_nSessionID, m_SessionType);
+    WBASELIB::ComRef<IWBuffer> request(writer.MakeSessionReq(m_wDstAppID, m_nSessionID, m_SessionType));
     if (!request) return FALSE;
 
-    RV_UINT32 sock = 0;
-    const bool udp = item.addr.wAddrType == SESSION_ADDR_UDP || item.addr.wAddrType == SESSION_ADDR_KCP;
-    if (item.addr.wAddrType == SESSION_ADDR_TCP && net) {
-        WBASE_NOTIFY notify{};
-        GetThreadMsgNotify(notify, kMsgTcpEvents);
-        sock = net->TcpConnect(item.addr.dwIP, item.addr.wPort, 0, &notify, 0);
-        if (sock != 0) net->TcpSetUserData(sock, m_nSessionID);
-    } else if (udp && net) {
-        if (m_exUdpSock != 0) {
-            sock = m_exUdpSock;
-        } else {
-            WBASE_NOTIFY notify{};
-            GetThreadMsgNotify(notify, kMsgUdpEvents);
-            sock = tamblin::OpenSessionUdpSocket(net, notify, m_nSessionID);
-        }
-    }
+    const RV_UINT32 sock = OpenSocket(item);
     if (sock == 0) {
         TamblinLog("Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n",
                    item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort, errno);
-        request->Release();
         return FALSE;
     }
 
     ConnectResultInfo info;
-    const RV_UINT32 start = WBASELIB::GetTickCount();
-    const RV_UINT32 limit = tamblin::GetSessionTimings().dwConnectAttempt;
-    if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
-    BOOL stoppedInWait = FALSE;
-    for (;;) {
-        if (IsStopRequested()) break;
-        Thread_MSG msg{};
-        const RV_UINT32 r = WaitForThreadMsg(kWaitMs, &msg);
-        if (r == WBASELIB::WAIT_THREAD_EXIT) {
-            stoppedInWait = TRUE;
-            break;
-        }
-        if (r == WBASELIB::WAIT_THREAD_MSG) {
-            BOOL more = TRUE;
-            while (more) {
-                if (msg.message == kMsgTcpEvents && static_cast<RV_UINT32>(msg.lParam) == sock) {
-                    // Once decided, the socket's further events stay with it
-                    // for the session's working thread.
-                    while (!info.bSessionCreated && !info.bSockClosed) {
-                        WNET_EVENT* ev = net->TcpGetEvent(sock, 0);
-                        if (!ev) break;
-                        if (ev->nEventType == WNET_TCP_CONNECTED) {
-                            info.bAbleConnected = TRUE;
-                            writer.WriteData(request, sock, TRUE, item.addr.dwIP, item.addr.wPort);
-                            TamblinLog(
-                                "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = "
-                                "%d,sock = %d,server ip = %s,server port = %d\n",
-                                m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock),
-                                IpText(item.addr.dwIP).text, item.addr.wPort);
-                        } else {
-                            ProcessEvent(sock, ev, info);
-                        }
-                        net->TcpFreeEvent(sock, ev);
-                    }
-                } else if (msg.message == kMsgUdpEvents && udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
-                    while (WNET_EVENT* ev = net->UdpGetEvent(sock, 0)) {
-                        if (!info.bSessionCreated && !info.bSockClosed) ProcessEvent(sock, ev, info);
-                        net->UdpFreeEvent(sock, ev);
-                    }
-                } else if (msg.message == kMsgAnswer && msg.wParam) {
-                    // An answer the session received on the shared socket.
-                    auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
-                    if (udp && ev->sock == sock && !info.bSessionCreated && !info.bSockClosed)
-                        ProcessEvent(sock, ev, info);
-                    net->UdpFreeEvent(ev->sock, ev);
-                    if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
-                } else if (msg.message == kMsgUdpEvents || msg.message == WBASELIB::WTHREAD_MSG_STOP) {
-                    // Not this attempt's socket kind; a stop is seen at the loop's top.
-                }
-                more = PeekMessage(&msg, nullptr, 0, 0, 1);
-            }
-        }
-        if (info.bSessionCreated || info.bSockClosed) break;
-        if (WBASELIB::GetTickCount() - start >= limit) break;
-        // A datagram request may be lost: again after every wake-up.
-        if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
-    }
-    request->Release();
-    if (!stoppedInWait && m_pConfig->updateAbleConnected) m_pConfig->updateAbleConnected(item, info.bAbleConnected);
+    WaitForAnswer(item, sock, request.Get(), kWaitMs, tamblin::GetSessionTimings().dwConnectAttempt, info,
+                  [&](WNET_EVENT* ev) {
+                      if (ev->nEventType != WNET_TCP_CONNECTED) {
+                          ProcessEvent(sock, ev, info);
+                          return;
+                      }
+                      info.bAbleConnected = TRUE;
+                      writer.WriteData(request.Get(), sock, TRUE, item.addr.dwIP, item.addr.wPort);
+                      TamblinLog(
+                          "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = "
+                          "%d,sock = %d,server ip = %s,server port = %d\n",
+                          m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock),
+                          IpText(item.addr.dwIP).text, item.addr.wPort);
+                  });
+    request.Reset();
 
-    if (info.bSessionCreated && !IsStopRequested()) {
+    if (info.bSucceeded && !IsStopRequested()) {
         TamblinLog(
             "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server port = "
             "%d\n",
@@ -214,11 +154,7 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
         "%s,server port = %d\n",
         m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), IpText(item.addr.dwIP).text,
         item.addr.wPort);
-    if (!udp) {
-        net->TcpClose(sock);
-    } else if (sock != m_exUdpSock) {
-        net->UdpClose(sock);
-    }
+    CloseSocket(item, sock);
     if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);
     return FALSE;
 }
@@ -285,7 +221,7 @@ void CSessionConnector::ProcessAnswer(ConnectResultInfo& info) {
         info.bSockClosed = TRUE;
         return;
     }
-    info.bSessionCreated = TRUE;
+    info.bSucceeded = TRUE;
     info.pSecurity = object;
     info.bSecurityType = security;
     info.nDstSessionID = tamblin::ReadU16(p + tamblin::kOffAckSrcSession);

@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "session/CSessionAttempt.h"
 #include "session/IConnectorNotify.h"
-#include "session/SessionServerList.h"
-#include "wbaselib/WThread.h"
 
-struct SessionServices;
-struct WNET_EVENT;
-
-class CSessionConnector : public WBASELIB::WThread {
+class CSessionConnector : public CSessionAttemptThread {
 public:
     CSessionConnector() = default;
     ~CSessionConnector() override;
@@ -35,19 +31,13 @@ public:
     RV_UINT32 ThreadProcEx() override;
 
 private:
-    struct ConnectResultInfo {
-        BOOL bAbleConnected = FALSE;
-        BOOL bSessionCreated = FALSE;
-        BOOL bSockClosed = FALSE;
-        ISessionSecurity* pSecurity = nullptr;
+    // bSucceeded: the server accepted the session.
+    struct ConnectResultInfo : AttemptResult {
         RV_UINT8 bProtocolVersion = 0;
         RV_UINT8 bSecurityType = 0;
         RV_UINT16 nDstSessionID = 0;
         RV_UINT32 dwRemoteIP = 0;
-        RV_UINT32 dwLocalIP = 0;
         RV_UINT16 wRemotePort = 0;
-        RV_UINT16 wLocalPort = 0;
-        std::vector<BYTE> received;  // stream bytes of the attempt so far
     };
 
     BOOL ConnnectServerItem(const ServerAddrItem& item);
@@ -55,12 +45,9 @@ private:
     void ProcessAnswer(ConnectResultInfo& info);
 
     BOOL m_bShareTcpCon = FALSE;
-    RV_UINT32 m_exUdpSock = 0;
-    SessionServices* m_pConfig = nullptr;
     IConnectorNotify* m_pNotify = nullptr;
     std::string m_strServerAddr;
     SESSIONTYPE m_SessionType = SESSIONTYPE_RELIABLE;
     RV_UINT16 m_wDstAppID = 0;
-    RV_UINT16 m_nSessionID = 0;
     ServerAddrList* m_pSrvList = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "protocol/SessionProtocol.h"
 #include "security/CSessionSecurityFacroty.h"
 #include "session/SessionServices.h"
-#include "session/SessionUdpSocket.h"
+#include "wbaselib/ComRef.h"
 #include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
 
@@ -23,17 +23,12 @@ constexpr RV_UINT32 kAttemptSlice = 10000;
 
 using IpText = WBASELIB::WIPText;
 
-bool IsUdpItem(const ServerAddrItem& item) {
-    return item.addr.wAddrType == SESSION_ADDR_UDP || item.addr.wAddrType == SESSION_ADDR_KCP;
-}
-
 }  // namespace
 
 CSessionReconnector::~CSessionReconnector() { Stop(); }
 
 BOOL CSessionReconnector::Init(SessionServices* pConfig, IReconnectorNotify* pNotify) {
-    if (!pConfig) return FALSE;
-    m_pConfig = pConfig;
+    if (!SetServices(pConfig)) return FALSE;
     m_pNotify = pNotify;
     return TRUE;
 }
@@ -121,108 +116,27 @@ RV_UINT32 CSessionReconnector::ThreadProcEx() {
     return 0;
 }
 
-void CSessionReconnector::DropQueuedAnswers() {
-    IWNetwork* net = m_pConfig->m_pNetwork;
-    Thread_MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, 1)) {
-        if (msg.message != RECONNECTOR_MSG_ANSWER || !msg.wParam) continue;
-        auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
-        if (net) net->UdpFreeEvent(ev->sock, ev);
-        if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
-    }
-}
-
-RV_UINT32 CSessionReconnector::OpenSocket(const ServerAddrItem& item) {
-    IWNetwork* net = m_pConfig->m_pNetwork;
-    if (!net) return 0;
-    WBASE_NOTIFY notify{};
-    if (item.addr.wAddrType == SESSION_ADDR_TCP) {
-        GetThreadMsgNotify(notify, RECONNECTOR_MSG_TCP);
-        const RV_UINT32 sock = net->TcpConnect(item.addr.dwIP, item.addr.wPort, 0, &notify, 0);
-        if (sock != 0) net->TcpSetUserData(sock, m_nSessionID);
-        return sock;
-    }
-    if (IsUdpItem(item)) {
-        if (m_exUdpSock != 0) return m_exUdpSock;
-        GetThreadMsgNotify(notify, RECONNECTOR_MSG_UDP);
-        return tamblin::OpenSessionUdpSocket(net, notify, m_nSessionID);
-    }
-    return 0;
-}
-
-void CSessionReconnector::CloseSocket(const ServerAddrItem& item, RV_UINT32 sock) {
-    IWNetwork* net = m_pConfig->m_pNetwork;
-    if (!net || sock == 0) return;
-    if (item.addr.wAddrType == SESSION_ADDR_TCP) {
-        net->TcpClose(sock);
-    } else if (sock != m_exUdpSock) {
-        net->UdpClose(sock);
-    }
-}
-
 int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
     TamblinLog("Start to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
                m_nSessionID, m_nDstSessionID, IpText(item.addr.dwIP).text, item.addr.wPort);
-    IWNetwork* net = m_pConfig->m_pNetwork;
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
-    IWBuffer* request = writer.MakeSessionRereq(m_nDstSessionID, m_bProtocolVersion, m_wDstAppID, m_nSessionID,
-                                                static_cast<RV_UINT8>(m_SessionType), m_bSecurityType,
-                                                m_wRecvLastSeqnum);
+    WBASELIB::ComRef<IWBuffer> request(writer.MakeSessionRereq(m_nDstSessionID, m_bProtocolVersion, m_wDstAppID,
+                                                               m_nSessionID, static_cast<RV_UINT8>(m_SessionType),
+                                                               m_bSecurityType, m_wRecvLastSeqnum));
     if (!request) return kNoRequest;
     const RV_UINT32 sock = OpenSocket(item);
     if (sock == 0) {
         TamblinLog("Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n",
                    item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort);
-        request->Release();
         return kNoAnswer;
     }
-    const bool udp = IsUdpItem(item);
-    const RV_UINT32 start = WBASELIB::GetTickCount();
-    if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
-
     const RV_UINT32 wait = m_dwSingleTimetout < kPauseMs ? std::max<RV_UINT32>(m_dwSingleTimetout / 5, 1) : 1000;
     ReconnectResultInfo info;
-    BOOL stoppedInWait = FALSE;
-    for (;;) {
-        if (IsStopRequested()) break;
-        Thread_MSG msg{};
-        const RV_UINT32 r = WaitForThreadMsg(wait, &msg);
-        if (r == WBASELIB::WAIT_THREAD_EXIT) {
-            stoppedInWait = TRUE;
-            break;
-        }
-        if (r == WBASELIB::WAIT_THREAD_MSG) {
-            do {
-                const bool decided = info.bReconnected || info.bSockClosed;
-                if (msg.message == RECONNECTOR_MSG_TCP && !udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
-                    // Once decided, the socket's further events stay with it for the session.
-                    while (!info.bReconnected && !info.bSockClosed) {
-                        WNET_EVENT* ev = net->TcpGetEvent(sock, 0);
-                        if (!ev) break;
-                        ProcessEvent(item, ev, request, info);
-                        net->TcpFreeEvent(sock, ev);
-                    }
-                } else if (msg.message == RECONNECTOR_MSG_UDP && udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
-                    while (WNET_EVENT* ev = net->UdpGetEvent(sock, 0)) {
-                        if (!info.bReconnected && !info.bSockClosed) ProcessEvent(item, ev, request, info);
-                        net->UdpFreeEvent(sock, ev);
-                    }
-                } else if (msg.message == RECONNECTOR_MSG_ANSWER && msg.wParam) {
-                    auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
-                    if (udp && ev->sock == sock && !decided) ProcessEvent(item, ev, request, info);
-                    net->UdpFreeEvent(ev->sock, ev);
-                    if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
-                }
-            } while (PeekMessage(&msg, nullptr, 0, 0, 1));
-        }
-        if (info.bReconnected || info.bSockClosed) break;
-        if (WBASELIB::GetTickCount() - start >= m_dwSingleTimetout) break;
-        if (udp) writer.WriteData(request, sock, FALSE, item.addr.dwIP, item.addr.wPort);
-    }
-    request->Release();
-    if (!stoppedInWait && m_pConfig->updateAbleConnected) m_pConfig->updateAbleConnected(item, info.bAbleConnected);
+    WaitForAnswer(item, sock, request.Get(), wait, m_dwSingleTimetout, info,
+                  [&](WNET_EVENT* ev) { ProcessEvent(item, ev, request.Get(), info); });
+    request.Reset();
 
-    if (info.bReconnected && !IsStopRequested()) {
+    if (info.bSucceeded && !IsStopRequested()) {
         TamblinLog(
             "Reconnect succeed,sessionid = %d,last recv seqnum = %d,peer sessionid = %d,last recv seqnum = %d,\t\t\t "
             "sock = %d,addrtype = %d,RemoteIP = %s,RemotePort = %d.\n",
@@ -293,7 +207,7 @@ void CSessionReconnector::ProcessAnswer(const BYTE* p, RV_UINT32 len, const WNET
         info.bSockClosed = TRUE;
         return;
     }
-    info.bReconnected = TRUE;
+    info.bSucceeded = TRUE;
     m_bSecurityType = security;
     info.wPeerRecvLastSeqnum = tamblin::ReadU16(p + tamblin::kOffAckSeqnum);
     info.dwLocalIP = pEvent->dwLocalIP;

@@ -8,22 +8,10 @@
 // The session owns at most one, starts it from OnDisconnect and stops it
 // (joining the thread) when it is established again, at the next
 // disconnection or at Close; never on this thread.
-#include <vector>
-
+#include "session/CSessionAttempt.h"
 #include "session/IReconnectorNotify.h"
-#include "session/SessionServerList.h"
-#include "wbaselib/WThread.h"
 
-struct SessionServices;
-struct IWBuffer;
-struct WNET_EVENT;
-
-// Thread messages of a connector or reconnector.
-constexpr RV_UINT32 RECONNECTOR_MSG_TCP = 201;     // lParam = a TCP socket with events
-constexpr RV_UINT32 RECONNECTOR_MSG_UDP = 202;     // lParam = a UDP socket with events
-constexpr RV_UINT32 RECONNECTOR_MSG_ANSWER = 203;  // wParam = WNET_EVENT* handed over, lParam = IWBuffer* or 0
-
-class CSessionReconnector : public WBASELIB::WThread {
+class CSessionReconnector : public CSessionAttemptThread {
 public:
     CSessionReconnector() = default;
     // Stops the thread when it still runs.
@@ -49,32 +37,19 @@ public:
     static constexpr int kNoRequest = -3;
 
 private:
-    struct ReconnectResultInfo {
+    // bSucceeded: the peer took the connection back.
+    struct ReconnectResultInfo : AttemptResult {
         BOOL bReject = FALSE;
-        BOOL bAbleConnected = FALSE;
-        BOOL bReconnected = FALSE;
-        BOOL bSockClosed = FALSE;
-        ISessionSecurity* pSecurity = nullptr;
         RV_UINT16 wPeerRecvLastSeqnum = 0;
-        RV_UINT32 dwLocalIP = 0;
-        RV_UINT16 wLocalPort = 0;
-        std::vector<BYTE> received;  // TCP: stream bytes of the attempt so far
     };
 
     int ReconnectServerItem(ServerAddrItem& item);
-    RV_UINT32 OpenSocket(const ServerAddrItem& item);
-    void CloseSocket(const ServerAddrItem& item, RV_UINT32 sock);
     void ProcessEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest, ReconnectResultInfo& info);
     void ProcessAnswer(const BYTE* p, RV_UINT32 len, const WNET_EVENT* pEvent, ReconnectResultInfo& info);
-    // Gives back every event still waiting in the queue (answers handed over).
-    void DropQueuedAnswers();
 
-    SessionServices* m_pConfig = nullptr;
     IReconnectorNotify* m_pNotify = nullptr;
     RV_UINT32 m_dwTimeoutValue = 45000;
     BOOL m_bShareTcpCon = FALSE;
-    RV_UINT32 m_exUdpSock = 0;
-    RV_UINT16 m_nSessionID = 0;
     RV_UINT16 m_nDstSessionID = 0;
     RV_UINT8 m_bProtocolVersion = 3;
     RV_UINT8 m_bSecurityType = 0;
