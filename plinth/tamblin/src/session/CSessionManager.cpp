@@ -549,6 +549,20 @@ BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, Session
     return TRUE;
 }
 
+void CSessionManager::AddSession(RV_UINT16 id, CWSession* pSession, tamblin::SessionEventQueue* pQueue) {
+    {
+        WAutoLock guard(&m_QueueLock);
+        m_mapQueue[id] = pQueue;
+    }
+    size_t total = 0;
+    {
+        WriteGuard guard(m_SessionLock);
+        m_mapSession[id] = pSession;
+        total = m_mapSession.size();
+    }
+    TamblinLog("Current Session Count = %d.\n", static_cast<int>(total));
+}
+
 BOOL CSessionManager::AcceptableSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp, SessionReq& req) {
     if (!ReadSessionReq(sock, pEvent, req)) return FALSE;
     if (!req.verified) {
@@ -584,17 +598,7 @@ BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
         return FALSE;
     }
     const RV_UINT16 id = session->GetSessionID();
-    {
-        WAutoLock guard(&m_QueueLock);
-        m_mapQueue[id] = queue;
-    }
-    size_t total = 0;
-    {
-        WriteGuard guard(m_SessionLock);
-        m_mapSession[id] = session;
-        total = m_mapSession.size();
-    }
-    TamblinLog("Current Session Count = %d.\n", static_cast<int>(total));
+    AddSession(id, session, queue);
     // The answer goes first: whatever the application sends from its
     // accepted handler must follow it on the stream.
     m_pConfig->m_pMsgWriter->WriteSessionAck(req.src, id, tamblin::kAckAccepted, req.security, 0, sock, TRUE,

@@ -114,6 +114,8 @@ private:
     tamblin::SessionEventQueue* AllocQueue(CWSession* pSession);
     void FreeSessionQueue(tamblin::SessionEventQueue* pQueue);
     void PutOnFreeList(CWSession* pSession);
+    // Lists an accepted session and its queue under its id.
+    void AddSession(RV_UINT16 id, CWSession* pSession, tamblin::SessionEventQueue* pQueue);
     // The fields of a session request, read once its size is checked.
     struct SessionReq {
         RV_UINT8 count = 0;  // offered security types

@@ -196,17 +196,7 @@ void CSessionManager::AcceptUdpSession(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL*
         }
         return;
     }
-    {
-        WAutoLock guard(&m_QueueLock);
-        m_mapQueue[id] = queue;
-    }
-    size_t total = 0;
-    {
-        WriteGuard guard(m_SessionLock);
-        m_mapSession[id] = session;
-        total = m_mapSession.size();
-    }
-    TamblinLog("Current Session Count = %d.\n", static_cast<int>(total));
+    AddSession(id, session, queue);
     ReadGuard guard(m_SessionLock);
     CWSession* s = Find(id);
     if (!s) return;
