@@ -62,18 +62,18 @@ BOOL CSessionAttemptThread::WaitForAnswer(const ServerAddrItem& item, RV_UINT32 
                     while (!result.Decided()) {
                         WNET_EVENT* ev = net->TcpGetEvent(sock, 0);
                         if (!ev) break;
-                        onEvent(ev);
+                        OnAttemptEvent(item, ev, pRequest, result, onEvent);
                         net->TcpFreeEvent(sock, ev);
                     }
                 } else if (msg.message == RECONNECTOR_MSG_UDP && udp && static_cast<RV_UINT32>(msg.lParam) == sock) {
                     while (WNET_EVENT* ev = net->UdpGetEvent(sock, 0)) {
-                        if (!result.Decided()) onEvent(ev);
+                        if (!result.Decided()) OnAttemptEvent(item, ev, pRequest, result, onEvent);
                         net->UdpFreeEvent(sock, ev);
                     }
                 } else if (msg.message == RECONNECTOR_MSG_ANSWER && msg.wParam) {
                     // An answer the session received on the shared socket.
                     auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
-                    if (udp && ev->sock == sock && !result.Decided()) onEvent(ev);
+                    if (udp && ev->sock == sock && !result.Decided()) OnAttemptEvent(item, ev, pRequest, result, onEvent);
                     net->UdpFreeEvent(ev->sock, ev);
                     if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
                 }
@@ -86,6 +86,24 @@ BOOL CSessionAttemptThread::WaitForAnswer(const ServerAddrItem& item, RV_UINT32 
     }
     if (!stoppedInWait && m_pConfig->updateAbleConnected) m_pConfig->updateAbleConnected(item, result.bAbleConnected);
     return !stoppedInWait;
+}
+
+void CSessionAttemptThread::OnAttemptEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest,
+                                           AttemptResult& result, const std::function<void(WNET_EVENT*)>& onEvent) {
+    switch (pEvent->nEventType) {
+        case WNET_TCP_CONNECT_FAILED:
+        case WNET_TCP_CLOSED:
+        case WNET_UDP_CLOSED:
+            result.bSockClosed = TRUE;
+            return;
+        case WNET_TCP_CONNECTED:
+            result.bAbleConnected = TRUE;
+            m_pConfig->m_pMsgWriter->WriteData(pRequest, pEvent->sock, TRUE, item.addr.dwIP, item.addr.wPort);
+            break;
+        default:
+            break;
+    }
+    onEvent(pEvent);
 }
 
 void CSessionAttemptThread::DropQueuedAnswers() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "session/SessionServerList.h"
+#include "tamblin/SessionDefine.h"
 #include "wbaselib/WThread.h"
 
 struct SessionServices;
@@ -47,16 +48,34 @@ protected:
     RV_UINT32 OpenSocket(const ServerAddrItem& item);
     void CloseSocket(const ServerAddrItem& item, RV_UINT32 sock);
     // Sends the request (datagrams: again after every wake-up, one may be
-    // lost) and hands each event of the attempt's socket to onEvent until
+    // lost; a stream once connected) and hands each event of the attempt's
+    // socket but a close, which decides the attempt, to onEvent until
     // the result is decided, dwLimitMs have passed or the thread is stopped.
     // Then reports whether the server was reachable, unless the stop came
     // during a wait. FALSE when stopped during a wait.
     BOOL WaitForAnswer(const ServerAddrItem& item, RV_UINT32 sock, IWBuffer* pRequest, RV_UINT32 dwWaitMs,
                        RV_UINT32 dwLimitMs, AttemptResult& result, const std::function<void(WNET_EVENT*)>& onEvent);
+    void OnAttemptEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest, AttemptResult& result,
+                        const std::function<void(WNET_EVENT*)>& onEvent);
     // Gives back every event still waiting in the queue (answers handed over).
     void DropQueuedAnswers();
 
+    // What the attempts are for: the session, its kind and its server list.
+    void SetTarget(ServerAddrList* pSrvList, SESSIONTYPE type, RV_UINT16 wDstAppID, RV_UINT16 nSessionID,
+                   RV_UINT32 udpSock, BOOL bShareTcpCon) {
+        m_pSrvList = pSrvList;
+        m_SessionType = type;
+        m_wDstAppID = wDstAppID;
+        m_nSessionID = nSessionID;
+        m_exUdpSock = udpSock;
+        m_bShareTcpCon = bShareTcpCon;
+    }
+
     SessionServices* m_pConfig = nullptr;
-    RV_UINT32 m_exUdpSock = 0;
+    ServerAddrList* m_pSrvList = nullptr;  // the session's
+    SESSIONTYPE m_SessionType = SESSIONTYPE_RELIABLE;
+    RV_UINT16 m_wDstAppID = 0;
     RV_UINT16 m_nSessionID = 0;
+    RV_UINT32 m_exUdpSock = 0;  // the session's shared UDP socket, or 0
+    BOOL m_bShareTcpCon = FALSE;
 };

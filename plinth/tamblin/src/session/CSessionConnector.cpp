@@ -36,24 +36,13 @@ RV_UINT32 MaskOf(SESSIONTYPE type) {
 
 CSessionConnector::~CSessionConnector() { Stop(); }
 
-BOOL CSessionConnector::Init(SessionServices* pConfig, IConnectorNotify* pNotify) {
-    if (!SetServices(pConfig)) return FALSE;
-    m_pNotify = pNotify;
-    return TRUE;
-}
-
 BOOL CSessionConnector::Start(const char* szServerAddr, ServerAddrList* pSrvList, SESSIONTYPE Type,
                               RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT32 udpSock,
                               BOOL bShareTcpCon) {
     if (!szServerAddr || !pSrvList || !m_pConfig) return FALSE;
     Stop();
     m_strServerAddr = szServerAddr;
-    m_pSrvList = pSrvList;
-    m_SessionType = Type;
-    m_wDstAppID = wDstApplicationID;
-    m_nSessionID = nSessionID;
-    m_exUdpSock = udpSock;
-    m_bShareTcpCon = bShareTcpCon;
+    SetTarget(pSrvList, Type, wDstApplicationID, nSessionID, udpSock, bShareTcpCon);
     if (!StartThread()) {
         TamblinLog("CSessionConnector thread start failed. addr:%s, appid:%d session:%d err:%d\n",
                    m_strServerAddr.c_str(), m_wDstAppID, m_nSessionID, errno);
@@ -123,11 +112,9 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     WaitForAnswer(item, sock, request.Get(), kWaitMs, tamblin::GetSessionTimings().dwConnectAttempt, info,
                   [&](WNET_EVENT* ev) {
                       if (ev->nEventType != WNET_TCP_CONNECTED) {
-                          ProcessEvent(sock, ev, info);
+                          ProcessEvent(ev, info);
                           return;
                       }
-                      info.bAbleConnected = TRUE;
-                      writer.WriteData(request.Get(), sock, TRUE, item.addr.dwIP, item.addr.wPort);
                       TamblinLog(
                           "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = "
                           "%d,sock = %d,server ip = %s,server port = %d\n",
@@ -159,13 +146,8 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     return FALSE;
 }
 
-void CSessionConnector::ProcessEvent(RV_UINT32 /*sock*/, WNET_EVENT* pEvent, ConnectResultInfo& info) {
+void CSessionConnector::ProcessEvent(WNET_EVENT* pEvent, ConnectResultInfo& info) {
     switch (pEvent->nEventType) {
-        case WNET_TCP_CONNECT_FAILED:
-        case WNET_TCP_CLOSED:
-        case WNET_UDP_CLOSED:
-            info.bSockClosed = TRUE;
-            return;
         case WNET_TCP_DATA:
             break;
         case WNET_UDP_DATA: {

@@ -20,7 +20,10 @@ public:
     ~CSessionConnector() override;
 
     // FALSE for a null configuration. Both are borrowed.
-    BOOL Init(SessionServices* pConfig, IConnectorNotify* pNotify);
+    BOOL Init(SessionServices* pConfig, IConnectorNotify* pNotify) {
+        m_pNotify = pNotify;
+        return SetServices(pConfig);
+    }
     // pSrvList is the session's list, filled here. FALSE for null arguments
     // or a thread that cannot start.
     BOOL Start(const char* szServerAddr, ServerAddrList* pSrvList, SESSIONTYPE Type, RV_UINT16 wDstApplicationID,
@@ -41,13 +44,9 @@ private:
     };
 
     BOOL ConnnectServerItem(const ServerAddrItem& item);
-    void ProcessEvent(RV_UINT32 sock, WNET_EVENT* pEvent, ConnectResultInfo& info);
+    void ProcessEvent(WNET_EVENT* pEvent, ConnectResultInfo& info);
     void ProcessAnswer(ConnectResultInfo& info);
 
-    BOOL m_bShareTcpCon = FALSE;
     IConnectorNotify* m_pNotify = nullptr;
     std::string m_strServerAddr;
-    SESSIONTYPE m_SessionType = SESSIONTYPE_RELIABLE;
-    RV_UINT16 m_wDstAppID = 0;
-    ServerAddrList* m_pSrvList = nullptr;
 };

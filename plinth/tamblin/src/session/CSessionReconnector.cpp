@@ -27,30 +27,19 @@ using IpText = WBASELIB::WIPText;
 
 CSessionReconnector::~CSessionReconnector() { Stop(); }
 
-BOOL CSessionReconnector::Init(SessionServices* pConfig, IReconnectorNotify* pNotify) {
-    if (!SetServices(pConfig)) return FALSE;
-    m_pNotify = pNotify;
-    return TRUE;
-}
-
 BOOL CSessionReconnector::Start(ServerAddrList* pSrvList, const ServerAddrItem& CurrentItem, SESSIONTYPE Type,
                                 RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT16 nDstSessionID,
                                 RV_UINT8 bProtocolVerion, RV_UINT8 bSecurityType, RV_UINT16 wRecvLastSeqnum,
                                 RV_UINT32 dwTimeoutValue, RV_UINT32 udpSock, BOOL bShareTcpCon) {
     if (!pSrvList || !m_pConfig) return FALSE;
     Stop();
-    m_pSrvList = pSrvList;
+    SetTarget(pSrvList, Type, wDstApplicationID, nSessionID, udpSock, bShareTcpCon);
     m_CurrentSrvItem = CurrentItem;
-    m_SessionType = Type;
-    m_wDstAppID = wDstApplicationID;
-    m_nSessionID = nSessionID;
     m_nDstSessionID = nDstSessionID;
     m_bProtocolVersion = bProtocolVerion;
     m_bSecurityType = bSecurityType;
     m_wRecvLastSeqnum = wRecvLastSeqnum;
     m_dwTimeoutValue = dwTimeoutValue;
-    m_exUdpSock = udpSock;
-    m_bShareTcpCon = bShareTcpCon;
     TamblinLog(
         "Start Session Reconnector,sessionid = %d,dst sessionid = %d,dst appid = %d,sessiontype = %d,\t\t recv last "
         "seqnum = %d,TimeoutValue = %d.\n",
@@ -133,7 +122,7 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
     const RV_UINT32 wait = m_dwSingleTimetout < kPauseMs ? std::max<RV_UINT32>(m_dwSingleTimetout / 5, 1) : 1000;
     ReconnectResultInfo info;
     WaitForAnswer(item, sock, request.Get(), wait, m_dwSingleTimetout, info,
-                  [&](WNET_EVENT* ev) { ProcessEvent(item, ev, request.Get(), info); });
+                  [&](WNET_EVENT* ev) { ProcessEvent(ev, info); });
     request.Reset();
 
     if (info.bSucceeded && !IsStopRequested()) {
@@ -156,18 +145,8 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
     return (hadSecurity || info.bReject) ? kRefused : kNoAnswer;
 }
 
-void CSessionReconnector::ProcessEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest,
-                                       ReconnectResultInfo& info) {
+void CSessionReconnector::ProcessEvent(WNET_EVENT* pEvent, ReconnectResultInfo& info) {
     switch (pEvent->nEventType) {
-        case WNET_TCP_CONNECT_FAILED:
-        case WNET_TCP_CLOSED:
-        case WNET_UDP_CLOSED:
-            info.bSockClosed = TRUE;
-            return;
-        case WNET_TCP_CONNECTED:
-            info.bAbleConnected = TRUE;
-            m_pConfig->m_pMsgWriter->WriteData(pRequest, pEvent->sock, TRUE, item.addr.dwIP, item.addr.wPort);
-            return;
         case WNET_TCP_DATA:
             if (!pEvent->pData || pEvent->nDataLen <= 0) return;
             // A stream may cut the answer anywhere; collect until it is whole.

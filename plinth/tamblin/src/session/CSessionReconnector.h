@@ -18,7 +18,10 @@ public:
     ~CSessionReconnector() override;
 
     // FALSE for a null configuration. Both are borrowed.
-    BOOL Init(SessionServices* pConfig, IReconnectorNotify* pNotify);
+    BOOL Init(SessionServices* pConfig, IReconnectorNotify* pNotify) {
+        m_pNotify = pNotify;
+        return SetServices(pConfig);
+    }
     // FALSE for a null list or a thread that cannot start. CurrentItem is the
     // server to go back to; dwTimeoutValue the budget in ms.
     BOOL Start(ServerAddrList* pSrvList, const ServerAddrItem& CurrentItem, SESSIONTYPE Type,
@@ -44,19 +47,15 @@ private:
     };
 
     int ReconnectServerItem(ServerAddrItem& item);
-    void ProcessEvent(const ServerAddrItem& item, WNET_EVENT* pEvent, IWBuffer* pRequest, ReconnectResultInfo& info);
+    void ProcessEvent(WNET_EVENT* pEvent, ReconnectResultInfo& info);
     void ProcessAnswer(const BYTE* p, RV_UINT32 len, const WNET_EVENT* pEvent, ReconnectResultInfo& info);
 
     IReconnectorNotify* m_pNotify = nullptr;
     RV_UINT32 m_dwTimeoutValue = 45000;
-    BOOL m_bShareTcpCon = FALSE;
     RV_UINT16 m_nDstSessionID = 0;
     RV_UINT8 m_bProtocolVersion = 3;
     RV_UINT8 m_bSecurityType = 0;
-    SESSIONTYPE m_SessionType = SESSIONTYPE_RELIABLE;
-    RV_UINT16 m_wDstAppID = 0;
     RV_UINT16 m_wRecvLastSeqnum = 0;
     RV_UINT32 m_dwSingleTimetout = 0;
-    ServerAddrList* m_pSrvList = nullptr;  // the session's; kept, not consulted
     ServerAddrItem m_CurrentSrvItem{};
 };
