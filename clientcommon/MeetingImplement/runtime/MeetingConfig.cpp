@@ -4,6 +4,7 @@
 
 #include "MeetingCore/IAppConfig.h"
 #include "runtime/AppConfig.h"
+#include "runtime/CVApplication.h"
 #include "runtime/RecordAccess.h"
 
 namespace meetingcore {
@@ -29,6 +30,8 @@ MeetingConfig::MeetingConfig(IAppConfig* app_config)
     m_AppShareParam = *m_app_config->ReadDefaultAppShareParam();
     m_RecordParam = *m_app_config->ReadDefaultRecordParam();
 }
+
+MeetingConfig::MeetingConfig() : MeetingConfig(CVApplication::GetInstance()->GetConfig()) {}
 
 MeetingConfig::~MeetingConfig() = default;
 

@@ -24,6 +24,8 @@ public:
     // members stay zero and the resets do nothing. Not owned; it must outlive
     // this store.
     explicit MeetingConfig(IAppConfig* app_config);
+    // Over the application object's store.
+    MeetingConfig();
     ~MeetingConfig() override;
     MeetingConfig(const MeetingConfig&) = delete;
     MeetingConfig& operator=(const MeetingConfig&) = delete;

@@ -1,0 +1,15 @@
+#include "assembly/MeetingAssembly.h"
+
+#include "runtime/MeetingPartFactories.h"
+
+namespace meetingcore {
+
+void InstallMeetingParts() {
+    // Each layer adds its creators here as its parts land, e.g.
+    //   InstallPart(&parts.user_manager, [] { return new MeetingUserManager(); });
+    // with any further operation of its hook set beside it.
+    MeetingPartFactories& parts = MeetingParts();
+    (void)parts;
+}
+
+}  // namespace meetingcore

@@ -1,0 +1,12 @@
+#include "runtime/MeetingPartFactories.h"
+
+namespace meetingcore {
+
+MeetingPartFactories& MeetingParts() {
+    static MeetingPartFactories parts;
+    return parts;
+}
+
+void ResetMeetingParts() { MeetingParts() = MeetingPartFactories(); }
+
+}  // namespace meetingcore
