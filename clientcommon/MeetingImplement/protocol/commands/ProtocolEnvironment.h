@@ -1,0 +1,38 @@
+#pragma once
+// Where the writers that describe this client find the client configuration
+// (the login writers 30000 and 6501, the entrance query 1000) and the
+// transport that knows a session's remote address ("LoginServerAddr").
+// Installed once at start-up, after the application has initialised its
+// transport, and cleared before the application goes; readable from any
+// thread. A missing configuration makes those writers send nothing; a missing
+// transport only leaves "LoginServerAddr" out.
+#include <string>
+
+#include "wbaselib/rvtypes.h"
+
+struct ITamblin2;
+
+namespace meetingcore {
+
+class IAppConfig;
+struct ClientConfig;
+
+class ProtocolEnvironment {
+public:
+    // Neither is owned; null clears (and ends UseApplication).
+    static void Install(IAppConfig* config, ITamblin2* tamblin);
+    // Reads both from the running application (CVApplication) while nothing
+    // is installed; the application must exist whenever a writer runs.
+    static void UseApplication();
+    static IAppConfig* Config();
+    static ITamblin2* Tamblin();
+
+    // The configuration's client record, null when there is none.
+    static const ClientConfig* ReadClientConfig();
+    // "%s:%d" of the session's remote IPv4 address and port; false when the
+    // transport is missing or does not know the session. An empty address
+    // text gives true with an empty result.
+    static bool RemoteAddress(RV_UINT32 session, std::string* out);
+};
+
+}  // namespace meetingcore
