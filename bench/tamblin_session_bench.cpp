@@ -1,8 +1,8 @@
 // One reliable session through the transport component on loopback against a plain TCP socket pair measured
 // in the same run: bulk goodput with 1 KiB and 64 KiB messages, the rate of
-// 64-byte messages, and round-trip latency (p50, p99). Ratios are printed;
-// goals: bulk goodput at least half the socket's, p50 round trip within
-// three times the socket's.
+// 64-byte messages, and round-trip latency (p50, p99). Ratios are printed
+// when every run carried its whole stream; goals: bulk goodput at least half
+// the socket's, p50 round trip within three times the socket's.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "BenchUtil.h"
 #include "ComponentEndpoint.h"
 
 using namespace sessiontest;
@@ -43,7 +44,8 @@ struct SessionRig {
         p.Open(c, s);
     }
     // Sends as a transport user does: on E_PENDING it waits for WRITABLE.
-    void Send(const std::vector<BYTE>& m) {
+    // False when the session refuses the message.
+    bool Send(const std::vector<BYTE>& m) {
         for (;;) {
             uint64_t seen = 0;
             {
@@ -51,7 +53,7 @@ struct SessionRig {
                 seen = writable;
             }
             const HRESULT hr = p.client.Send(c, m.data(), static_cast<RV_UINT32>(m.size()));
-            if (hr != E_PENDING) return;
+            if (hr != E_PENDING) return hr == S_OK;
             std::unique_lock<std::mutex> g(lock);
             wake.wait_for(g, std::chrono::milliseconds(50), [&] { return writable != seen; });
         }
@@ -69,67 +71,128 @@ struct SessionRig {
     RV_UINT16 s = 0;
 };
 
+// Sends a whole buffer on a blocking socket; false when the socket fails.
+bool SendAll(int fd, const BYTE* p, size_t n) {
+    while (n > 0) {
+        const ssize_t r = send(fd, p, n, MSG_NOSIGNAL);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// Reads exactly n bytes; false when the socket fails or closes first.
+bool RecvAll(int fd, BYTE* p, size_t n) {
+    while (n > 0) {
+        const ssize_t r = recv(fd, p, n, 0);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// A connected loopback TCP pair with Nagle off on both ends; error() names
+// the first call that failed.
 struct SocketRig {
     SocketRig() {
-        int l = socket(AF_INET, SOCK_STREAM, 0);
+        const int l = socket(AF_INET, SOCK_STREAM, 0);
+        if (l < 0) {
+            failed = "socket";
+            return;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = inet_addr("127.0.0.1");
-        bind(l, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(l, 1);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof(a);
-        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
-        tx = socket(AF_INET, SOCK_STREAM, 0);
-        connect(tx, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        rx = accept(l, nullptr, nullptr);
+        if (bind(l, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            failed = "bind";
+        } else if (listen(l, 1) != 0) {
+            failed = "listen";
+        } else if (getsockname(l, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            failed = "getsockname";
+        } else if ((tx = socket(AF_INET, SOCK_STREAM, 0)) < 0) {
+            failed = "socket";
+        } else if (connect(tx, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            failed = "connect";
+        } else if ((rx = accept(l, nullptr, nullptr)) < 0) {
+            failed = "accept";
+        } else {
+            const int one = 1;
+            if (setsockopt(tx, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) != 0 ||
+                setsockopt(rx, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) != 0)
+                failed = "setsockopt";
+        }
         close(l);
-        int one = 1;
-        setsockopt(tx, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        setsockopt(rx, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     }
     ~SocketRig() {
-        close(tx);
-        close(rx);
+        if (tx >= 0) close(tx);
+        if (rx >= 0) close(rx);
     }
+    SocketRig(const SocketRig&) = delete;
+    SocketRig& operator=(const SocketRig&) = delete;
     int tx = -1;
     int rx = -1;
+    const char* failed = nullptr;
 };
 
-double g_result[2][4];  // [socket, session][1 KiB, 64 KiB, 64 B rate, p50 us]
+// How long one run may wait for its stream before it counts as broken.
+constexpr auto kGiveUp = std::chrono::seconds(30);
 
-void Bulk(benchmark::State& state, bool session, size_t size, int slot) {
+// Waits until done() holds or the run gives up; false when it gave up.
+template <typename Done>
+bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void Bulk(benchmark::State& state, bool session, size_t size) {
     const size_t count = std::max<size_t>(64, (32u << 20) / size);
+    const uint64_t whole = static_cast<uint64_t>(count) * size;
     const std::vector<BYTE> m(size, 0x5A);
-    double total = 0, seconds = 0;
+    double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        uint64_t arrived = 0;
         if (session) {
             SessionRig rig;
             t0 = std::chrono::steady_clock::now();
-            for (size_t i = 0; i < count; ++i) rig.Send(m);
-            while (rig.bytes.load() < count * size) std::this_thread::yield();
+            for (size_t i = 0; i < count; ++i) {
+                if (!rig.Send(m)) break;
+            }
+            WaitFor([&] { return rig.bytes.load() >= whole; });
+            arrived = rig.bytes.load();
         } else {
             SocketRig rig;
+            if (rig.failed) {
+                state.SkipWithError(rig.failed);
+                break;
+            }
             std::thread reader([&] {
                 std::vector<BYTE> buf(1 << 16);
-                size_t got = 0;
-                while (got < count * size) {
+                while (arrived < whole) {
                     const ssize_t r = recv(rig.rx, buf.data(), buf.size(), 0);
                     if (r <= 0) break;
-                    got += static_cast<size_t>(r);
+                    arrived += static_cast<uint64_t>(r);
                 }
             });
             t0 = std::chrono::steady_clock::now();
-            for (size_t i = 0; i < count; ++i) send(rig.tx, m.data(), m.size(), 0);
+            for (size_t i = 0; i < count; ++i) {
+                if (!SendAll(rig.tx, m.data(), m.size())) break;
+            }
+            shutdown(rig.tx, SHUT_WR);  // a reader short of the stream sees its end
             reader.join();
         }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(s);
-        total += static_cast<double>(count * size);
-        seconds += s;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (!benchutil::RequireWhole(state, arrived, whole)) break;
+        total += static_cast<double>(whole);
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
-    g_result[session][slot] = total / seconds;
 }
 
 void Latency(benchmark::State& state, bool session) {
@@ -137,49 +200,51 @@ void Latency(benchmark::State& state, bool session) {
     std::vector<double> us;
     for (auto _ : state) {
         const std::vector<BYTE> m(64, 1);
+        int done = 0;
         if (session) {
             SessionRig rig;
             rig.echo = true;
-            for (int i = 0; i < rounds; ++i) {
+            for (; done < rounds; ++done) {
                 const uint64_t before = rig.echoes.load();
                 auto t0 = std::chrono::steady_clock::now();
-                rig.Send(m);
-                while (rig.echoes.load() == before) std::this_thread::yield();
+                if (!rig.Send(m) || !WaitFor([&] { return rig.echoes.load() != before; })) break;
                 us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             }
         } else {
             SocketRig rig;
+            if (rig.failed) {
+                state.SkipWithError(rig.failed);
+                break;
+            }
             std::thread echo([&] {
                 BYTE b[64];
                 for (int i = 0; i < rounds; ++i) {
-                    size_t got = 0;
-                    while (got < 64) got += static_cast<size_t>(recv(rig.rx, b + got, 64 - got, 0));
-                    send(rig.rx, b, 64, 0);
+                    if (!RecvAll(rig.rx, b, sizeof(b)) || !SendAll(rig.rx, b, sizeof(b))) break;
                 }
             });
             BYTE b[64];
-            for (int i = 0; i < rounds; ++i) {
+            for (; done < rounds; ++done) {
                 auto t0 = std::chrono::steady_clock::now();
-                send(rig.tx, m.data(), 64, 0);
-                size_t got = 0;
-                while (got < 64) got += static_cast<size_t>(recv(rig.tx, b + got, 64 - got, 0));
+                if (!SendAll(rig.tx, m.data(), m.size()) || !RecvAll(rig.tx, b, sizeof(b))) break;
                 us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             }
+            shutdown(rig.tx, SHUT_RDWR);  // an echo still waiting sees the end
             echo.join();
         }
+        if (!benchutil::RequireWhole(state, static_cast<uint64_t>(done), rounds)) return;
     }
+    if (us.empty()) return;
     std::sort(us.begin(), us.end());
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[us.size() * 99 / 100];
-    g_result[session][3] = us[us.size() / 2];
 }
 
-void BM_Bulk1K_Socket(benchmark::State& s) { Bulk(s, false, 1024, 0); }
-void BM_Bulk1K_Session(benchmark::State& s) { Bulk(s, true, 1024, 0); }
-void BM_Bulk64K_Socket(benchmark::State& s) { Bulk(s, false, 65528, 1); }
-void BM_Bulk64K_Session(benchmark::State& s) { Bulk(s, true, 65528, 1); }
-void BM_Rate64_Socket(benchmark::State& s) { Bulk(s, false, 64, 2); }
-void BM_Rate64_Session(benchmark::State& s) { Bulk(s, true, 64, 2); }
+void BM_Bulk1K_Socket(benchmark::State& s) { Bulk(s, false, 1024); }
+void BM_Bulk1K_Session(benchmark::State& s) { Bulk(s, true, 1024); }
+void BM_Bulk64K_Socket(benchmark::State& s) { Bulk(s, false, 65528); }
+void BM_Bulk64K_Session(benchmark::State& s) { Bulk(s, true, 65528); }
+void BM_Rate64_Socket(benchmark::State& s) { Bulk(s, false, 64); }
+void BM_Rate64_Session(benchmark::State& s) { Bulk(s, true, 64); }
 void BM_RoundTrip_Socket(benchmark::State& s) { Latency(s, false); }
 void BM_RoundTrip_Session(benchmark::State& s) { Latency(s, true); }
 
@@ -192,18 +257,25 @@ BENCHMARK(BM_Rate64_Session)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 BENCHMARK(BM_RoundTrip_Socket)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTrip_Session)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void PrintRatios(const benchutil::RatioReporter& r) {
+    const char* bulk = "/iterations:3/manual_time";
+    for (const char* kind : {"Bulk1K", "Bulk64K", "Rate64"}) {
+        const std::string ours = std::string("BM_") + kind + "_Session" + bulk;
+        const std::string base = std::string("BM_") + kind + "_Socket" + bulk;
+        const std::string what = std::string("goodput ") + kind + ", session / socket" +
+                                 (std::string(kind) == "Rate64" ? "" : " (goal >= 0.5)");
+        r.PrintRatio(what.c_str(), "bytes_per_second", ours.c_str(), base.c_str(), 1e6, " MB/s");
+    }
+    r.PrintRatio("p50 round trip, session / socket (goal <= 3)", "p50_us", "BM_RoundTrip_Session/iterations:1",
+                 "BM_RoundTrip_Socket/iterations:1", 1, " us");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     tamtest::Framework framework;
     framework.SetUp();
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("session/socket goodput 1 KiB: %.2f (goal >= 0.5)\n", g_result[1][0] / g_result[0][0]);
-    std::printf("session/socket goodput 64 KiB: %.2f (goal >= 0.5)\n", g_result[1][1] / g_result[0][1]);
-    std::printf("session/socket rate of 64-byte messages: %.2f\n", g_result[1][2] / g_result[0][2]);
-    std::printf("session/socket p50 round trip: %.2f (goal <= 3)\n", g_result[1][3] / g_result[0][3]);
+    const int rc = benchutil::RunAndPrintRatios(argc, argv, PrintRatios);
     framework.TearDown();
-    benchmark::Shutdown();
-    return 0;
+    return rc;
 }

@@ -81,8 +81,8 @@ TEST(SessionRequestCheckUnknown, UnregisteredApplicationIsRefusedAndOutputsStayU
 }
 
 TEST(AppRegistrationThroughComponent, RegisteredApplicationIsAcceptedAcrossTheLibrary) {
-    Ref<ITamblin2> tamblin(CreateTamblin());
-    ASSERT_NE(nullptr, tamblin.get());
+    ComRef<ITamblin2> tamblin(CreateTamblin());
+    ASSERT_NE(nullptr, tamblin.Get());
     ASSERT_EQ(S_OK, tamblin->Start(TRUE));
     WBASE_NOTIFY n = Target(1);
     EXPECT_EQ(E_POINTER, tamblin->RegisterApplication(20, nullptr, 0));

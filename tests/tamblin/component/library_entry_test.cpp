@@ -25,8 +25,8 @@ class LoadedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         // The core loads component libraries on its first creation.
-        Ref<ITamblin2> first(CreateTamblin());
-        ASSERT_NE(nullptr, first.get());
+        ComRef<ITamblin2> first(CreateTamblin());
+        ASSERT_NE(nullptr, first.Get());
         first.Reset();
         m_handle = LoadedTamblin();
         ASSERT_NE(nullptr, m_handle);
@@ -65,19 +65,19 @@ public:
 };
 
 TEST_F(LoadedLibrary, CoreCreatesTheComponentByClassIdAndItAnswersItsInterfaces) {
-    Ref<ITamblin2> tamblin(CreateTamblin());
-    ASSERT_NE(nullptr, tamblin.get());
+    ComRef<ITamblin2> tamblin(CreateTamblin());
+    ASSERT_NE(nullptr, tamblin.Get());
     EXPECT_EQ(S_FALSE, m_canUnload());
 
-    Ref<ITamblin> older;
-    EXPECT_EQ(S_OK, tamblin->QueryInterface(IID_ITamblin, older.vout()));
-    EXPECT_NE(nullptr, older.get());
-    Ref<IUnknown> unknown;
-    EXPECT_EQ(S_OK, tamblin->QueryInterface(IID_IUnknown, unknown.vout()));
-    EXPECT_NE(nullptr, unknown.get());
-    Ref<IUnknown> none;
-    EXPECT_EQ(E_NOINTERFACE, tamblin->QueryInterface(IID_IWNetwork, none.vout()));
-    EXPECT_EQ(nullptr, none.get());
+    ComRef<ITamblin> older;
+    EXPECT_EQ(S_OK, tamblin->QueryInterface(IID_ITamblin, older.PutVoid()));
+    EXPECT_NE(nullptr, older.Get());
+    ComRef<IUnknown> unknown;
+    EXPECT_EQ(S_OK, tamblin->QueryInterface(IID_IUnknown, unknown.PutVoid()));
+    EXPECT_NE(nullptr, unknown.Get());
+    ComRef<IUnknown> none;
+    EXPECT_EQ(E_NOINTERFACE, tamblin->QueryInterface(IID_IWNetwork, none.PutVoid()));
+    EXPECT_EQ(nullptr, none.Get());
     EXPECT_EQ(E_POINTER, tamblin->QueryInterface(IID_ITamblin2, nullptr));
 
     older.Reset();
@@ -88,8 +88,8 @@ TEST_F(LoadedLibrary, CoreCreatesTheComponentByClassIdAndItAnswersItsInterfaces)
 }
 
 TEST_F(LoadedLibrary, StartedComponentReleasesEverythingAndTheLibraryMayUnload) {
-    Ref<ITamblin2> tamblin(CreateTamblin());
-    ASSERT_NE(nullptr, tamblin.get());
+    ComRef<ITamblin2> tamblin(CreateTamblin());
+    ASSERT_NE(nullptr, tamblin.Get());
     ASSERT_EQ(S_OK, tamblin->Start(TRUE));
     EXPECT_NE(0u, tamblin->AddTcpListen2(Loopback(), FreePort(), TRUE));
     // Release stops a started component.
@@ -198,10 +198,10 @@ TEST_F(LoadedLibrary, GetComponentInterfaceHandsOutWithOneReference) {
 }
 
 TEST_F(LoadedLibrary, LoggerOpensOnCreationAndClosesWhenTheLibraryMayUnload) {
-    Ref<ILogCenter> center;
-    ASSERT_EQ(S_OK, Framework::Factory()->QueryInterface(IID_ILogCenter, center.vout()));
+    ComRef<ILogCenter> center;
+    ASSERT_EQ(S_OK, Framework::Factory()->QueryInterface(IID_ILogCenter, center.PutVoid()));
     ILogMgr* mgr = center->GetLogMgr();
-    Ref<ITamblin2> tamblin(CreateTamblin());
+    ComRef<ITamblin2> tamblin(CreateTamblin());
     EXPECT_NE(0, mgr->FindLogger("VEZiz"));
     EXPECT_EQ(S_FALSE, m_table.DllCanUnloadNow());
     EXPECT_NE(0, mgr->FindLogger("VEZiz"));

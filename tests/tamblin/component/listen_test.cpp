@@ -30,15 +30,15 @@ std::string Link(ITamblin2* t, BOOL tcp, BOOL udp, RV_UINT32 capacity = 4096, RV
 class ConfiguredAddresses {
 public:
     explicit ConfiguredAddresses(const char* list) {
-        Framework::Factory()->QueryInterface(IID_IAddrConfig, m_config.vout());
-        if (m_config.get()) m_config->SetIPList(list);
+        Framework::Factory()->QueryInterface(IID_IAddrConfig, m_config.PutVoid());
+        if (m_config.Get()) m_config->SetIPList(list);
     }
     ~ConfiguredAddresses() {
-        if (m_config.get()) m_config->ClearIPList();
+        if (m_config.Get()) m_config->ClearIPList();
     }
 
 private:
-    Ref<IAddrConfig> m_config;
+    ComRef<IAddrConfig> m_config;
 };
 
 std::vector<std::string> MachineAddresses() {
@@ -52,10 +52,10 @@ std::vector<std::string> MachineAddresses() {
 class ComponentListens : public ::testing::Test {
 protected:
     void SetUp() override {
-        *m_tamblin.out() = CreateTamblin();
-        ASSERT_NE(nullptr, m_tamblin.get());
+        m_tamblin.Reset(CreateTamblin());
+        ASSERT_NE(nullptr, m_tamblin.Get());
     }
-    Ref<ITamblin2> m_tamblin;
+    ComRef<ITamblin2> m_tamblin;
 };
 
 TEST_F(ComponentListens, BeforeStartListensFail) {
@@ -109,14 +109,14 @@ TEST_F(ComponentListens, AddrLinkNamesTheListensOnTheirAddress) {
     ASSERT_NE(0u, m_tamblin->AddUdpListen2(Loopback(), port, TRUE));
     const std::string p = std::to_string(port);
     const std::string listens = "TCP:127.0.0.1:" + p + ";UDP:127.0.0.1:" + p + ";KCP:127.0.0.1:" + p + ";";
-    std::string link = Link(m_tamblin.get(), TRUE, TRUE);
+    std::string link = Link(m_tamblin.Get(), TRUE, TRUE);
     EXPECT_EQ(0u, link.find(listens)) << link;
 
-    EXPECT_EQ(0u, Link(m_tamblin.get(), TRUE, FALSE).find("TCP:127.0.0.1:" + p + ";"));
-    std::string udpOnly = Link(m_tamblin.get(), FALSE, TRUE);
+    EXPECT_EQ(0u, Link(m_tamblin.Get(), TRUE, FALSE).find("TCP:127.0.0.1:" + p + ";"));
+    std::string udpOnly = Link(m_tamblin.Get(), FALSE, TRUE);
     EXPECT_EQ(0u, udpOnly.find("UDP:127.0.0.1:" + p + ";KCP:127.0.0.1:" + p + ";")) << udpOnly;
     EXPECT_EQ(std::string::npos, udpOnly.find("TCP:"));
-    EXPECT_EQ("", Link(m_tamblin.get(), FALSE, FALSE));
+    EXPECT_EQ("", Link(m_tamblin.Get(), FALSE, FALSE));
 
     // What a peer reads from it: the three addresses of the listens.
     CServerSelector reader;
@@ -138,7 +138,7 @@ TEST_F(ComponentListens, AddrLinkOfAnyAddressListenNamesLoopbackAndEveryMachineA
     const std::string p = std::to_string(port);
     std::string expected = "UDP:127.0.0.1:" + p + ";KCP:127.0.0.1:" + p + ";";
     for (const std::string& ip : MachineAddresses()) expected += "UDP:" + ip + ":" + p + ";KCP:" + ip + ":" + p + ";";
-    EXPECT_EQ(expected, Link(m_tamblin.get(), TRUE, TRUE));
+    EXPECT_EQ(expected, Link(m_tamblin.Get(), TRUE, TRUE));
 }
 
 TEST_F(ComponentListens, AddrLinkAddsConfiguredAddresses) {
@@ -151,7 +151,7 @@ TEST_F(ComponentListens, AddrLinkAddsConfiguredAddresses) {
     ConfiguredAddresses configured("198.51.100.1:7000;203.0.113.7;notanaddress");
     const std::string p = std::to_string(port);
     EXPECT_EQ("TCP:198.51.100.1:7000;TCP:127.0.0.1:" + p + ";TCP:203.0.113.7:" + p + ";",
-              Link(m_tamblin.get(), TRUE, FALSE));
+              Link(m_tamblin.Get(), TRUE, FALSE));
 }
 
 TEST_F(ComponentListens, AddrLinkStopsAtTheFirstItemThatDoesNotFit) {
@@ -162,10 +162,10 @@ TEST_F(ComponentListens, AddrLinkStopsAtTheFirstItemThatDoesNotFit) {
     const std::string first = "TCP:127.0.0.1:" + std::to_string(port) + ";";
     const RV_UINT32 len = static_cast<RV_UINT32>(first.size());
     RV_UINT32 written = 0;
-    EXPECT_EQ(first, Link(m_tamblin.get(), TRUE, TRUE, len + 2, &written));
+    EXPECT_EQ(first, Link(m_tamblin.Get(), TRUE, TRUE, len + 2, &written));
     EXPECT_EQ(len, written);
     // An item needs room for the terminator as well.
-    EXPECT_EQ("", Link(m_tamblin.get(), TRUE, TRUE, len, &written));
+    EXPECT_EQ("", Link(m_tamblin.Get(), TRUE, TRUE, len, &written));
     EXPECT_EQ(0u, written);
     written = 0;
     std::string none;
@@ -181,13 +181,13 @@ TEST_F(ComponentListens, AddrLinkStopsAtTheFirstItemThatDoesNotFit) {
 class ListenManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        *m_net.out() = QueryNetwork();
-        ASSERT_NE(nullptr, m_net.get());
-        ASSERT_TRUE(m_listens.Init(m_net.get(), Framework::Factory()));
+        m_net.Reset(QueryNetwork());
+        ASSERT_NE(nullptr, m_net.Get());
+        ASSERT_TRUE(m_listens.Init(m_net.Get(), Framework::Factory()));
     }
     void TearDown() override { m_listens.Release(); }
 
-    Ref<IWNetwork> m_net;
+    ComRef<IWNetwork> m_net;
     CListenManager m_listens;
     WBASE_NOTIFY m_notify;  // nobody is told: the tests only look at the lists
 };

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(Selection, ListeningComponentAnswersThePingAndTheRoundTripIsMeasured) {
-    Ref<ITamblin2> server(CreateTamblin());
+    ComRef<ITamblin2> server(CreateTamblin());
     ASSERT_EQ(S_OK, server->Start(TRUE));
     const RV_UINT16 port = FreePort();
     ASSERT_NE(0u, server->AddUdpListen2(Loopback(), port, TRUE));
@@ -166,7 +166,7 @@ TEST_F(Selection, UnreachableServerSortsAfterReachableOnes) {
 }
 
 TEST_F(Selection, ComponentParseAndSortHandsOutAnArray) {
-    Ref<ITamblin2> tamblin(CreateTamblin());
+    ComRef<ITamblin2> tamblin(CreateTamblin());
     ASSERT_EQ(S_OK, tamblin->Start(TRUE));
     const RV_UINT16 port = FreePort();
     ASSERT_NE(0u, tamblin->AddUdpListen2(Loopback(), port, TRUE));

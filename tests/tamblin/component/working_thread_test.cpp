@@ -82,10 +82,10 @@ public:
 class WorkingThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        *m_net.out() = QueryNetwork();
-        ASSERT_NE(nullptr, m_net.get());
-        m_callback = std::make_unique<RecordingCallback>(m_net.get());
-        ASSERT_TRUE(m_threads.Start(m_net.get(), m_callback.get(), &m_pool));
+        m_net.Reset(QueryNetwork());
+        ASSERT_NE(nullptr, m_net.Get());
+        m_callback = std::make_unique<RecordingCallback>(m_net.Get());
+        ASSERT_TRUE(m_threads.Start(m_net.Get(), m_callback.get(), &m_pool));
         WBASE_NOTIFY udp;
         m_threads.GetUdpNotify(udp);
         m_port = FreePort();
@@ -99,7 +99,7 @@ protected:
         if (m_sock) m_net->UdpClose(m_sock);
     }
 
-    Ref<IWNetwork> m_net;
+    ComRef<IWNetwork> m_net;
     NetMsgAllocator m_pool;
     CWorkingThreadManager m_threads;
     std::unique_ptr<RecordingCallback> m_callback;
@@ -173,14 +173,14 @@ TEST_F(WorkingThreads, TcpEventsGoToTheTcpThread) {
 TEST(WorkingThreadStart, RefusesMissingArgumentsAndStopIsHarmlessWhenNotRunning) {
     CWorkingThread thread;
     NetMsgAllocator pool;
-    Ref<IWNetwork> net;
-    *net.out() = QueryNetwork();
-    RecordingCallback callback(net.get());
+    ComRef<IWNetwork> net;
+    net.Reset(QueryNetwork());
+    RecordingCallback callback(net.Get());
     EXPECT_FALSE(thread.Start(nullptr, &callback, &pool));
-    EXPECT_FALSE(thread.Start(net.get(), nullptr, &pool));
-    EXPECT_FALSE(thread.Start(net.get(), &callback, nullptr));
+    EXPECT_FALSE(thread.Start(net.Get(), nullptr, &pool));
+    EXPECT_FALSE(thread.Start(net.Get(), &callback, nullptr));
     thread.Stop();
-    EXPECT_TRUE(thread.Start(net.get(), &callback, &pool));
+    EXPECT_TRUE(thread.Start(net.Get(), &callback, &pool));
     thread.Stop();
     thread.Stop();
 }

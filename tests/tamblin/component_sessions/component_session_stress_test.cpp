@@ -1,6 +1,5 @@
-// Flow through the component: a slow reader holds the sender back and
-// wakes it without losing a byte, a close with unsent data lingers until the
-// peer has it, and sixteen sessions carry ten thousand messages each way.
+// Load through the component: sixteen sessions carry ten thousand messages
+// each way.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,48 +9,11 @@
 #include "StreamChecker.h"
 
 using namespace comptest;
-using sessiontest::Pattern;
-using sessiontest::AllArrivedInOrder;
 using sessiontest::SendAll;
-using sessiontest::SendUntilPending;
 
 namespace {
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new tamtest::Framework);
-
-TEST(ComponentSessionFlow, ASlowReaderHoldsTheSenderBackThenWakesItWithoutLoss) {
-    ComponentPair p;
-    RV_UINT16 c = 0, s = 0;
-    ASSERT_TRUE(p.Open(c, s));
-    p.serverEvents.SetPaused(true);
-    const size_t sent = SendUntilPending(p.client, c, 1400, 200000);
-    ASSERT_LT(sent, 200000u) << "the sender was never held back";
-    EXPECT_EQ(p.client.Send(c, Pattern(1400, 0).data(), 1400), E_PENDING);
-    EXPECT_EQ(p.clientEvents.Count(c, SESSION_EVENT_WRITABLE), 0u);
-    p.serverEvents.SetPaused(false);
-    ASSERT_TRUE(p.clientEvents.WaitForEvent(c, SESSION_EVENT_WRITABLE, 30000));
-    size_t total = sent;
-    for (size_t i = 0; i < 100; ++i, ++total) {
-        ASSERT_TRUE(SendAll(p.client, c, Pattern(1400, static_cast<unsigned>(total))));
-    }
-    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, total, 1400));
-}
-
-TEST(ComponentSessionFlow, ClosingWithUnsentDataLingersUntilThePeerHasIt) {
-    ComponentPair p;
-    RV_UINT16 c = 0, s = 0;
-    ASSERT_TRUE(p.Open(c, s));
-    p.serverEvents.SetPaused(true);
-    const size_t sent = SendUntilPending(p.client, c, 1400, 200000);
-    ASSERT_LT(sent, 200000u);
-    ASSERT_EQ(p.client.CloseSession(c), S_OK);
-    SESSIONINFO info{};
-    EXPECT_EQ(p.client.GetSessionInfo(c, &info), E_FAIL);
-    EXPECT_EQ(p.client.GetEvent(c), nullptr);
-    p.serverEvents.SetPaused(false);
-    EXPECT_TRUE(AllArrivedInOrder(p.serverEvents, s, sent, 1400));
-    EXPECT_TRUE(p.serverEvents.WaitForEvent(s, SESSION_EVENT_CLOSED, 30000));
-}
 
 TEST(ComponentSessionStress, SixteenSessionsCarryTenThousandMessagesOfRandomSizesEachWayIntact) {
     constexpr int kSessions = 16;

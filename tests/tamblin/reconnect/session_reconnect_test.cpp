@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "../sessions/LocalEndpoint.h"
+#include "LocalEndpoint.h"
 #include "TcpRelay.h"
 #include "TestLog.h"
 #include "protocol/SessionProtocol.h"

@@ -14,16 +14,16 @@ using sessiontest::Received;
 class ComponentEndpoint : public IEndpoint {
 public:
     ComponentEndpoint() : m_tamblin(tamtest::CreateTamblin()) {
-        if (m_tamblin.get()) m_started = m_tamblin->Start(TRUE);
+        if (m_tamblin.Get()) m_started = m_tamblin->Start(TRUE);
     }
     ~ComponentEndpoint() override {
-        if (m_tamblin.get()) m_tamblin->Stop();
+        if (m_tamblin.Get()) m_tamblin->Stop();
     }
     ComponentEndpoint(const ComponentEndpoint&) = delete;
     ComponentEndpoint& operator=(const ComponentEndpoint&) = delete;
 
-    bool Started() const override { return m_tamblin.get() && m_started == S_OK; }
-    ITamblin2* operator->() const { return m_tamblin.get(); }
+    bool Started() const override { return m_tamblin.Get() && m_started == S_OK; }
+    ITamblin2* operator->() const { return m_tamblin.Get(); }
 
     // TCP and UDP on one port, as a server listens: the UDP side answers
     // the opening side's session pings, so its server sort need not wait.
@@ -55,7 +55,7 @@ public:
     HRESULT CloseSession(RV_UINT16 id) override { return m_tamblin->CloseSession(id); }
 
 private:
-    tamtest::Ref<ITamblin2> m_tamblin;
+    WBASELIB::ComRef<ITamblin2> m_tamblin;
     HRESULT m_started = E_FAIL;
 };
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <random>
 
-#include "../TransportFakes.h"
+#include "TransportFakes.h"
 #include "SessionTestSupport.h"
 #include "StandinNetwork.h"
 #include "protocol/CMsgWriter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the component tests: the stand-in framework core loaded from
 // the binary directory, its services, loopback addresses and free ports, a
-// notify target that records what it is told, and an owning handle.
+// notify target that records what it is told.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,11 @@
 #include "IWNetwork.h"
 #include "frameworksdk/FrameworkBootstrap.h"
 #include "tamblin/ITamblin2.h"
+#include "wbaselib/ComRef.h"
 
 namespace tamtest {
+
+using WBASELIB::ComRef;
 
 inline RV_UINT32 Loopback() { return htonl(INADDR_LOOPBACK); }
 
@@ -36,29 +39,15 @@ inline std::string BinaryDirectory() {
     return p.substr(0, p.rfind('/'));
 }
 
-// Holds one reference and drops it at the end of its scope.
+// The old name of WBASELIB::ComRef, kept only for tests outside the
+// transport's folders that still use it; new code uses ComRef.
 template <class T>
-class Ref {
+class Ref : public WBASELIB::ComRef<T> {
 public:
-    Ref() = default;
-    explicit Ref(T* p) : m_p(p) {}
-    ~Ref() { Reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void Reset() {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** out() {
-        Reset();
-        return &m_p;
-    }
-    void** vout() { return reinterpret_cast<void**>(out()); }
-
-private:
-    T* m_p = nullptr;
+    using WBASELIB::ComRef<T>::ComRef;
+    T* get() const { return this->Get(); }
+    T** out() { return this->Put(); }
+    void** vout() { return this->PutVoid(); }
 };
 
 // The stand-in core for the whole test program, with a component factory

@@ -4,7 +4,7 @@
 // a UDP working thread, the manager thread (timers, the 10 ms KCP pass,
 // pending-accept expiry), TCP and UDP listens on 127.0.0.1, and the raw
 // applications' manager for traffic no session takes.
-#include "../sessions/ManagerEndpoint.h"
+#include "ManagerEndpoint.h"
 #include "raw/CRawAppManager.h"
 
 namespace reconnecttest {

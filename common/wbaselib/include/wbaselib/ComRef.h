@@ -42,6 +42,13 @@ public:
         *ppv = m_p;
         return S_OK;
     }
+    // Drops what it holds and gives the slot to a call that hands out a
+    // reference through an out pointer (QueryInterface and the like).
+    T** Put() {
+        Reset();
+        return &m_p;
+    }
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
     T* Get() const { return m_p; }
     T* operator->() const { return m_p; }
     explicit operator bool() const { return m_p != nullptr; }
