@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "kcp/KcpSession.h"
 
 namespace {
@@ -108,6 +108,7 @@ void BM_KcpPairOverLossyLink(benchmark::State& state) {
     for (auto _ : state) {
         last = RunScenario(loss, seed++);
         bytes += last.bytes;
+        if (!benchutil::RequireWhole(state, last.bytes, static_cast<uint64_t>(kTicks) * kMessageSize)) break;
     }
     state.counters["goodput_bytes_per_tick"] = last.goodputPerTick;
     state.counters["p99_delay_ticks"] = last.p99Delay;
@@ -115,59 +116,27 @@ void BM_KcpPairOverLossyLink(benchmark::State& state) {
 }
 BENCHMARK(BM_KcpPairOverLossyLink)->Arg(0)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            for (const char* c : {"goodput_bytes_per_tick", "p99_delay_ticks"}) {
-                auto it = r.counters.find(c);
-                if (it != r.counters.end()) m_values[r.benchmark_name() + ":" + c] = it->second.value;
-            }
+void PrintRatios(const benchutil::RatioReporter& r) {
+    const std::string base = "BM_KcpPairOverLossyLink/0";
+    for (const char* loss : {"2", "10"}) {
+        const std::string ours = std::string("BM_KcpPairOverLossyLink/") + loss;
+        r.PrintRatio((std::string("goodput, ") + loss + " % loss / loss-free").c_str(), "goodput_bytes_per_tick",
+                     ours.c_str(), base.c_str());
+        r.PrintRatio((std::string("p99 delay, ") + loss + " % loss / loss-free").c_str(), "p99_delay_ticks",
+                     ours.c_str(), base.c_str());
+    }
+    for (const char* loss : {"0", "2", "10"}) {
+        const double* p99 = r.Value("p99_delay_ticks", std::string("BM_KcpPairOverLossyLink/") + loss);
+        if (p99) {
+            std::printf("ratio p99 delay at %s %% loss / one-way link delay (%u ticks): %.3f\n", loss, kOneWayDelay,
+                        *p99 / kOneWayDelay);
+        } else {
+            std::printf("ratio p99 delay at %s %% loss / one-way link delay: not measured\n", loss);
         }
     }
-    void PrintRatios() const {
-        const std::string base = "BM_KcpPairOverLossyLink/0:";
-        for (const char* loss : {"2", "10"}) {
-            const std::string ours = std::string("BM_KcpPairOverLossyLink/") + loss + ":";
-            Print((std::string("goodput, ") + loss + " % loss / loss-free").c_str(), ours + "goodput_bytes_per_tick",
-                  base + "goodput_bytes_per_tick");
-            Print((std::string("p99 delay, ") + loss + " % loss / loss-free").c_str(), ours + "p99_delay_ticks",
-                  base + "p99_delay_ticks");
-        }
-        for (const char* loss : {"0", "2", "10"}) {
-            auto it = m_values.find(std::string("BM_KcpPairOverLossyLink/") + loss + ":p99_delay_ticks");
-            if (it != m_values.end()) {
-                std::printf("ratio p99 delay at %s %% loss / one-way link delay (%u ticks): %.3f\n", loss,
-                            kOneWayDelay, it->second / kOneWayDelay);
-            }
-        }
-        std::printf("offered load: %d bytes per tick\n", kMessageSize);
-    }
-
-private:
-    void Print(const char* what, const std::string& ours, const std::string& base) const {
-        auto a = m_values.find(ours);
-        auto b = m_values.find(base);
-        if (a == m_values.end() || b == m_values.end() || b->second == 0) {
-            std::printf("ratio %s: not measured\n", what);
-            return;
-        }
-        std::printf("ratio %s: %.3f (%.4g vs %.4g)\n", what, a->second / b->second, a->second, b->second);
-    }
-    std::map<std::string, double> m_values;
-};
+    std::printf("offered load: %d bytes per tick\n", kMessageSize);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchutil::RunAndPrintRatios(argc, argv, PrintRatios); }

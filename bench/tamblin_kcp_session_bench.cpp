@@ -289,14 +289,13 @@ RunResult RunTamblin(double loss) {
     return r;
 }
 
-std::map<std::string, RunResult> g_results;
-
 void Report(benchmark::State& state, const RunResult& r) {
     state.counters["goodput_MBps"] = r.goodputMBps;
     state.counters["p99_ms"] = r.p99Ms;
     state.counters["delivered"] = r.delivered;
     state.counters["duplicates"] = r.duplicates;
     state.counters["out_of_order"] = r.outOfOrder;
+    benchutil::RequireWhole(state, static_cast<uint64_t>(r.delivered), kMessages);
 }
 
 void BM_TamblinKcpHalfReliable(benchmark::State& state) {
@@ -305,7 +304,6 @@ void BM_TamblinKcpHalfReliable(benchmark::State& state) {
         const auto start = Clock::now();
         RunResult r = RunTamblin(loss);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        g_results["tamblin/" + std::to_string(state.range(0))] = r;
         Report(state, r);
     }
 }
@@ -316,7 +314,6 @@ void BM_EnetReliable(benchmark::State& state) {
         const auto start = Clock::now();
         RunResult r = RunEnet(loss);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        g_results["enet/" + std::to_string(state.range(0))] = r;
         Report(state, r);
     }
 }
@@ -350,11 +347,10 @@ int main(int argc, char** argv) {
             r.PrintRatio(goodput.c_str(), "goodput_MBps", kcp.c_str(), enet.c_str(), 1, " MB/s");
             r.PrintRatio(p99.c_str(), "p99_ms", kcp.c_str(), enet.c_str(), 1, " ms");
         }
-        auto k = g_results.find("tamblin/10");
-        auto e = g_results.find("enet/10");
-        if (k != g_results.end() && e != g_results.end())
-            printf("goal at 10%% loss, p99 delay no worse than ENet's: %s\n",
-                   k->second.p99Ms <= e->second.p99Ms ? "met" : "NOT met");
+        const double* k = r.Value("p99_ms", "BM_TamblinKcpHalfReliable/10/iterations:1/manual_time");
+        const double* e = r.Value("p99_ms", "BM_EnetReliable/10/iterations:1/manual_time");
+        printf("goal at 10%% loss, p99 delay no worse than ENet's: %s\n",
+               !k || !e ? "not measured" : (*k <= *e ? "met" : "NOT met"));
     });
     g_factory->Release();
     FWReleaseFrameWork();

@@ -2,12 +2,11 @@
 // payload, 1,376 bytes, and a large 64 KiB message). Ratios are printed.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "security/CSessionSecurityFacroty.h"
 
 namespace {
@@ -52,45 +51,17 @@ BENCHMARK(BM_AesEcbEncrypt)->Arg(1376)->Arg(65536);
 BENCHMARK(BM_AesEcbDecrypt)->Arg(1376)->Arg(65536);
 BENCHMARK(BM_XorEncrypt)->Arg(1376)->Arg(65536);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end()) m_bps[r.benchmark_name()] = it->second.value;
+void PrintRatios(const benchutil::RatioReporter& r) {
+    for (const char* size : {"1376", "65536"}) {
+        const std::string base = std::string("BM_Memcpy/") + size;
+        for (const char* t : {"BM_AesEcbEncrypt", "BM_AesEcbDecrypt", "BM_XorEncrypt"}) {
+            const std::string ours = std::string(t) + "/" + size;
+            const std::string what = ours + " throughput / memcpy";
+            r.PrintRatio(what.c_str(), "bytes_per_second", ours.c_str(), base.c_str(), 1, " bytes/s");
         }
     }
-    void PrintRatios() const {
-        for (const char* size : {"1376", "65536"}) {
-            const std::string base = std::string("BM_Memcpy/") + size;
-            for (const char* t : {"BM_AesEcbEncrypt", "BM_AesEcbDecrypt", "BM_XorEncrypt"}) {
-                auto a = m_bps.find(std::string(t) + "/" + size);
-                auto b = m_bps.find(base);
-                if (a == m_bps.end() || b == m_bps.end() || b->second == 0) {
-                    std::printf("ratio %s/%s / memcpy: not measured\n", t, size);
-                    continue;
-                }
-                std::printf("ratio %s/%s throughput / memcpy: %.4f (%.4g vs %.4g bytes/s)\n", t, size,
-                            a->second / b->second, a->second, b->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> m_bps;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchutil::RunAndPrintRatios(argc, argv, PrintRatios); }

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "config/CGlobalConfig.h"
 #include "frameworksdk/FrameworkBootstrap.h"
 
@@ -50,38 +50,17 @@ void BM_SortFromCache(benchmark::State& state) {
 BENCHMARK(BM_ParseLink)->Arg(1)->Arg(8);
 BENCHMARK(BM_SortFromCache)->Arg(1)->Arg(8);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                m_time[r.benchmark_name()] = r.GetAdjustedRealTime();
-            }
-        }
+void PrintRatios(const benchutil::RatioReporter& r) {
+    for (const char* n : {"1", "8"}) {
+        const std::string what = std::string("sort from cache / parse, ") + n + " servers";
+        r.PrintRatio(what.c_str(), benchutil::kRealTime, (std::string("BM_SortFromCache/") + n).c_str(),
+                     (std::string("BM_ParseLink/") + n).c_str(), 1, " ns");
     }
-    void PrintRatios() const {
-        for (const char* n : {"1", "8"}) {
-            auto sort = m_time.find(std::string("BM_SortFromCache/") + n);
-            auto parse = m_time.find(std::string("BM_ParseLink/") + n);
-            if (sort == m_time.end() || parse == m_time.end() || parse->second == 0) {
-                std::printf("ratio sort from cache / parse, %s servers: not measured\n", n);
-                continue;
-            }
-            std::printf("ratio sort from cache / parse, %s servers: %.2f (%.4g vs %.4g ns)\n", n,
-                        sort->second / parse->second, sort->second, parse->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_time;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (FAILED(FWInitFrameWorkFromPath(TRUE, nullptr, nullptr, &g_factory))) {
         std::printf("the framework core libplinth64.so was not found beside the benchmark\n");
         return 1;
@@ -93,15 +72,11 @@ int main(int argc, char** argv) {
     std::vector<ServerAddrItem> out;
     g_config->m_ServerSelector.ParseAndSortServer(MakeLink(8).c_str(), out, kMask, TRUE);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    std::fflush(stdout);
+    const int rc = benchutil::RunAndPrintRatios(argc, argv, PrintRatios);
 
     g_config->Release();
     delete g_config;
     g_factory->Release();
     FWReleaseFrameWork();
-    benchmark::Shutdown();
-    return 0;
+    return rc;
 }
