@@ -5,6 +5,12 @@
 
 namespace meetingcore {
 
+// A screen before a layout message says anything: normal layout, tab area
+// id 1 (table), split area id 2 (split, user data 4), full block of type
+// video. The readers start every screen from it, so the area ids that the
+// wire does not carry are right.
+RoomWndState DefaultRoomWndState();
+
 // One screen's state in the old form: screen 0, the tab area's user data
 // turned from the index of its active block into that block's data type (1
 // when the index names no block). forold keeps its own tab blocks.
