@@ -40,11 +40,6 @@ void ReleaseStarted() {
     if (last) TimerManager::Destory();
 }
 
-std::string IpText(RV_UINT32 ip) {
-    char text[16];
-    WBASELIB::IPToString(ip, text);
-    return text;
-}
 }  // namespace
 
 INonDelegatingUnknown* CWTamblin::CreateInstance(IUnknown* pUnkOuter, IComponentFactory* pFactory, int* phr) {
@@ -329,7 +324,7 @@ void CWTamblin::CloseSessionOtherSocket(RV_UINT32 sock, BOOL bTcp) {
 
 void CWTamblin::OnUdpSockClosedEvent(RV_UINT32 sock, WNET_EVENT* pEvent) {
     TamblinLog("Udp Sock Closed,sock = %d,BindIP = %s,BindPort = %d.\n", static_cast<int>(sock),
-               IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort);
+               WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort);
     if (pEvent->dwUserData != 0) {
         m_Sessions.OnUdpSockClosed(sock, pEvent->dwUserData);
         CloseSessionOtherSocket(sock, FALSE);
@@ -361,7 +356,7 @@ BOOL CWTamblin::OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFree
     if (pEvent == nullptr) return TRUE;
     if (pEvent->nEventType == WNET_TCP_LISTEN_FAILED) {
         TamblinLog("Tcp Listern Failed,sock = %d,Bind IP = %s,Bind Port = %d.\n", static_cast<int>(sock),
-                   IpText(pEvent->dwLocalIP).c_str(), pEvent->wLocalPort);
+                   WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort);
         m_ListenManager.OnTcpListenFail(sock);
         return TRUE;
     }

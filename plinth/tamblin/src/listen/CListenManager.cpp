@@ -40,12 +40,6 @@ const char* AddrTypeName(RV_UINT16 wAddrType) {
     }
 }
 
-std::string IpText(RV_UINT32 ip) {
-    char text[16];
-    WBASELIB::IPToString(ip, text);
-    return text;
-}
-
 bool IsDottedIPv4(const std::string& text) {
     in_addr addr;
     return inet_pton(AF_INET, text.c_str(), &addr) == 1;
@@ -126,9 +120,9 @@ RV_UINT32 CListenManager::AddListen(RV_UINT16 wAddrType, RV_UINT32 dwBindIP, RV_
         return 0;
     }
     if (tcp) {
-        TamblinLog("Listen TCP IP %s,Port %d.\n", IpText(dwBindIP).c_str(), wBindPort);
+        TamblinLog("Listen TCP IP %s,Port %d.\n", WBASELIB::WIPText(dwBindIP).text, wBindPort);
     } else {
-        TamblinLog("Listen UDP IP %s,Port %d.\n", IpText(dwBindIP).c_str(), wBindPort);
+        TamblinLog("Listen UDP IP %s,Port %d.\n", WBASELIB::WIPText(dwBindIP).text, wBindPort);
     }
     WBASELIB::WAutoLock guard(&m_ListenLock);
     ++m_nListenBase;
@@ -341,7 +335,7 @@ HRESULT CListenManager::GetAddrLink(char* lpszLink, RV_UINT32* pdwSize, BOOL bTc
         if ((udp && !bUdp) || (!udp && !bTcp)) continue;
         const char* proto = AddrTypeName(item.addr.wAddrType);
         if (item.addr.dwIP != 0) {
-            std::string host = IpText(item.addr.dwIP);
+            std::string host = WBASELIB::WIPText(item.addr.dwIP).text;
             link.Add(proto, host, item.addr.wPort);
             if (udp) link.Add("KCP", host, item.addr.wPort);
             wPort = item.addr.wPort;

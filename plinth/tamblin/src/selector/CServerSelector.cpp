@@ -28,12 +28,6 @@ constexpr RV_UINT32 kPingTimeoutMs = 1999;        // a ping older than this coun
 constexpr RV_UINT32 kPingCacheLifeMs = 3599999;   // results are kept for an hour
 constexpr RV_INT32 kProxyResolvesEveryName = 0x4000;
 
-std::string IpText(RV_UINT32 ip) {
-    char text[16];
-    WBASELIB::IPToString(ip, text);
-    return text;
-}
-
 bool SameServer(const SESSIONSRVADDRITEM& a, const SESSIONSRVADDRITEM& b) {
     return a.dwIP == b.dwIP && a.wPort == b.wPort && a.wAddrType == b.wAddrType;
 }
@@ -108,7 +102,7 @@ void CServerSelector::Release() {
 }
 
 void CServerSelector::SetPreferAddr(RV_UINT32 dwPreferAddr) {
-    TamblinLog("SetPreferAddr : %s.\n", IpText(dwPreferAddr).c_str());
+    TamblinLog("SetPreferAddr : %s.\n", WBASELIB::WIPText(dwPreferAddr).text);
     WBASELIB::WAutoLock guard(&m_PingLock);
     m_dwPreferAddr = dwPreferAddr;
 }
@@ -225,7 +219,7 @@ void CServerSelector::UpdateAbleConnected(ServerAddrItem& ServerItem, BOOL bAble
         if (SameServer(e.addr, ServerItem.addr) && !e.bAbleConnected != !bAbleConnected) {
             e.bAbleConnected = bAbleConnected;
             TamblinLog("UpdateAbleConnected IP %s,bAbleConnected = %d,Ping Value = %d.\n",
-                       IpText(e.addr.dwIP).c_str(), bAbleConnected, static_cast<int>(e.dwPingValue));
+                       WBASELIB::WIPText(e.addr.dwIP).text, bAbleConnected, static_cast<int>(e.dwPingValue));
             return;
         }
     }
@@ -250,7 +244,7 @@ void CServerSelector::CheckPingCacheTimeout() {
         if (now - it->dwLastPingTime > kPingCacheLifeMs) {
             TamblinLog("Ping cache value timeout,IP %s,Port = %d,AddrType = %d,Value = %d,CurTime = %u,"
                        "LastPingTme = %u.\n",
-                       IpText(it->addr.dwIP).c_str(), it->addr.wPort, it->addr.wAddrType,
+                       WBASELIB::WIPText(it->addr.dwIP).text, it->addr.wPort, it->addr.wAddrType,
                        static_cast<int>(it->dwPingValue), now, it->dwLastPingTime);
             it = m_lsServerItem.erase(it);
         } else {
@@ -391,10 +385,10 @@ void CServerSelector::ProcessSessionPingMsg(RV_UINT32 sock) {
                                      [ip](const ServerAddrPing& e) { return e.dwIP == ip; });
             if (ping != m_lsPingIPAddr.end() && (event->dwDestIP != ip || event->wDestPort != ping->wPort)) {
                 TamblinLog("Session ping reply ignored,IP %s,Port = %d,Rep IP %s,Rep Port = %d.\n",
-                           IpText(ip).c_str(), ping->wPort, IpText(event->dwDestIP).c_str(), event->wDestPort);
+                           WBASELIB::WIPText(ip).text, ping->wPort, WBASELIB::WIPText(event->dwDestIP).text, event->wDestPort);
             } else if (ping != m_lsPingIPAddr.end()) {
-                TamblinLog("Session Ping IP %s,Rep IP %s,Value = %d.\n", IpText(ip).c_str(),
-                           IpText(event->dwDestIP).c_str(), static_cast<int>(value));
+                TamblinLog("Session Ping IP %s,Rep IP %s,Value = %d.\n", WBASELIB::WIPText(ip).text,
+                           WBASELIB::WIPText(event->dwDestIP).text, static_cast<int>(value));
                 for (auto it = m_lsPingIPAddr.begin(); it != m_lsPingIPAddr.end();) {
                     if (it->dwIP == ip) {
                         SavePingBackResult(ip, value);

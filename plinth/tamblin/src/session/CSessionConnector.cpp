@@ -21,8 +21,6 @@ namespace {
 
 constexpr RV_UINT32 kWaitMs = 1000;
 
-using IpText = WBASELIB::WIPText;
-
 RV_UINT32 MaskOf(SESSIONTYPE type) {
     switch (type) {
         case SESSIONTYPE_RELIABLE: return SESSION_ADDR_TCP;
@@ -104,7 +102,7 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     const RV_UINT32 sock = OpenSocket(item);
     if (sock == 0) {
         TamblinLog("Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n",
-                   item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort, errno);
+                   item.addr.wAddrType, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort, errno);
         return FALSE;
     }
 
@@ -119,7 +117,7 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
                           "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = "
                           "%d,sock = %d,server ip = %s,server port = %d\n",
                           m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock),
-                          IpText(item.addr.dwIP).text, item.addr.wPort);
+                          WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
                   });
     request.Reset();
 
@@ -139,7 +137,7 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     TamblinLog(
         "Failed to connect server item,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server ip = "
         "%s,server port = %d\n",
-        m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), IpText(item.addr.dwIP).text,
+        m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), WBASELIB::WIPText(item.addr.dwIP).text,
         item.addr.wPort);
     CloseSocket(item, sock);
     if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);

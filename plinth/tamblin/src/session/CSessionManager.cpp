@@ -24,8 +24,6 @@ constexpr RV_UINT32 kPoolBatch = 100;
 
 RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
-using IpText = WBASELIB::WIPText;
-
 using ReadGuard = WBASELIB::WAutoReadLock;
 
 using WriteGuard = WBASELIB::WAutoWriteLock;
@@ -507,8 +505,8 @@ BOOL CSessionManager::OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
             break;
         case WNET_TCP_ACCEPTED:
             TamblinLog("Tcp Accept,sock = %d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
-                       static_cast<int>(sock), IpText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
-                       IpText(pEvent->dwDestIP).text, pEvent->wDestPort);
+                       static_cast<int>(sock), WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
+                       WBASELIB::WIPText(pEvent->dwDestIP).text, pEvent->wDestPort);
             break;
         default:
             break;

@@ -24,8 +24,6 @@ RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
 constexpr RV_UINT32 kKcpPassMs = 10;
 
-using IpText = WBASELIB::WIPText;
-
 using ReadGuard = WBASELIB::WAutoReadLock;
 
 using WriteGuard = WBASELIB::WAutoWriteLock;
@@ -44,7 +42,7 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
     if (!pEvent || !m_pConfig) return TRUE;
     if (pEvent->nEventType == WNET_UDP_CLOSED) {
         TamblinLog("Udp Sock Closed,sock = %d,BindIP = %s,BindPort = %d.\n", static_cast<int>(sock),
-                   IpText(pEvent->dwLocalIP).text, pEvent->wLocalPort);
+                   WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort);
         if (pEvent->dwUserData == 0) {
             TamblinLog("Listen sock closed.\n");
             return FALSE;
@@ -139,8 +137,8 @@ BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     TamblinLog(
         "Received udp session request,local sessionid = %d,peer sessionid = %d,session type = %d,sock = %d,LocalIP = "
         "%s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
-        id, req.src, req.sessionType, static_cast<int>(sock), IpText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
-        IpText(pEvent->dwDestIP).text, pEvent->wDestPort);
+        id, req.src, req.sessionType, static_cast<int>(sock), WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
+        WBASELIB::WIPText(pEvent->dwDestIP).text, pEvent->wDestPort);
     {
         WAutoLock guard(&m_udpAcceptLock);
         UdpAcceptItem& item = m_mapUdpAccept[id];
@@ -218,7 +216,7 @@ void CSessionManager::CheckUdpAccept() {
                     "Udp accept item timeout,local sessionid = %d,peer sessionid = %d,sessiontype = %d,sock = "
                     "%d,RemoteIP = %s,RemotePort = %d.\n",
                     item.nSessionID, item.nDstSessionID, item.bSessionType, static_cast<int>(item.sock),
-                    IpText(item.dwRemoteIP).text, item.wRemotePort);
+                    WBASELIB::WIPText(item.dwRemoteIP).text, item.wRemotePort);
                 expired.push_back(item.nSessionID);
                 it = m_mapUdpAccept.erase(it);
             } else {

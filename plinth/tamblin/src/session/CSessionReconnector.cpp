@@ -21,8 +21,6 @@ constexpr RV_UINT32 kPauseMs = 5000;        // between two attempts
 constexpr RV_UINT32 kLongBudget = 20000;    // from here on the budget is cut in attempts of about 10 s
 constexpr RV_UINT32 kAttemptSlice = 10000;
 
-using IpText = WBASELIB::WIPText;
-
 }  // namespace
 
 CSessionReconnector::~CSessionReconnector() { Stop(); }
@@ -107,7 +105,7 @@ RV_UINT32 CSessionReconnector::ThreadProcEx() {
 
 int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
     TamblinLog("Start to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
-               m_nSessionID, m_nDstSessionID, IpText(item.addr.dwIP).text, item.addr.wPort);
+               m_nSessionID, m_nDstSessionID, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
     CMsgWriter& writer = *m_pConfig->m_pMsgWriter;
     WBASELIB::ComRef<IWBuffer> request(writer.MakeSessionRereq(m_nDstSessionID, m_bProtocolVersion, m_wDstAppID,
                                                                m_nSessionID, static_cast<RV_UINT8>(m_SessionType),
@@ -116,7 +114,7 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
     const RV_UINT32 sock = OpenSocket(item);
     if (sock == 0) {
         TamblinLog("Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n",
-                   item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort);
+                   item.addr.wAddrType, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
         return kNoAnswer;
     }
     const RV_UINT32 wait = m_dwSingleTimetout < kPauseMs ? std::max<RV_UINT32>(m_dwSingleTimetout / 5, 1) : 1000;
@@ -130,7 +128,7 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
             "Reconnect succeed,sessionid = %d,last recv seqnum = %d,peer sessionid = %d,last recv seqnum = %d,\t\t\t "
             "sock = %d,addrtype = %d,RemoteIP = %s,RemotePort = %d.\n",
             m_nSessionID, m_wRecvLastSeqnum, m_nDstSessionID, info.wPeerRecvLastSeqnum, static_cast<int>(sock),
-            item.addr.wAddrType, IpText(item.addr.dwIP).text, item.addr.wPort);
+            item.addr.wAddrType, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
         if (m_pNotify) {
             m_pNotify->OnSessionReconnectSucceed(item, info.pSecurity, m_bSecurityType, info.wPeerRecvLastSeqnum,
                                                  sock, info.dwLocalIP, info.wLocalPort);
@@ -138,7 +136,7 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
         return kReconnected;
     }
     TamblinLog("Failed to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
-               m_nSessionID, m_nDstSessionID, IpText(item.addr.dwIP).text, item.addr.wPort);
+               m_nSessionID, m_nDstSessionID, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
     CloseSocket(item, sock);
     const bool hadSecurity = info.pSecurity != nullptr;
     if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);

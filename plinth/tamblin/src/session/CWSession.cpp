@@ -24,8 +24,6 @@ namespace {
 RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
 // Dotted text of an address as the network layer holds it (network order).
-using IpText = WBASELIB::WIPText;
-
 constexpr RV_UINT32 kNoTimer = 0xFFFFFFFF;
 
 }  // namespace
@@ -121,7 +119,7 @@ void CWSession::OnSessionConnectSucceed(const ServerAddrItem& SrvItem, ISessionS
         "%d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
         m_uSessionID, m_uDstSessionID, m_bSessionType, static_cast<int>(m_bTcp.load()), HasKcp(),
         static_cast<int>(sock),
-        IpText(m_dwLocalIP).text, m_wLocalPort, IpText(m_dwRemoteIP).text, m_wRemotePort);
+        WBASELIB::WIPText(m_dwLocalIP).text, m_wLocalPort, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort);
     if (!m_bAppLayerClosed) Notify(SESSION_EVENT_CREATED);
 
     if (m_bTcp) {
@@ -177,7 +175,7 @@ BOOL CWSession::Accept(RV_UINT16 wDstSessionID, RV_UINT8 bProtocolVersion, RV_UI
         "%d,LocalIP = %s,LocalPort = %d,dwRemoteIP = %s,dwRemotePort = %d\t\t ,AppID = %d,Notify ThreadID = "
         "%d,ThreadMsg = %d.\n",
         m_bSessionType, m_uSessionID, m_uDstSessionID, static_cast<int>(bTcp), HasKcp(), static_cast<int>(sock),
-        IpText(dwLocalIP).text, wLocalPort, IpText(dwRemoteIP).text, wRemotePort, wAppID,
+        WBASELIB::WIPText(dwLocalIP).text, wLocalPort, WBASELIB::WIPText(dwRemoteIP).text, wRemotePort, wAppID,
         static_cast<int>(m_SessionNotify.nNotifyMode), static_cast<int>(m_SessionNotify.nMsgID));
     return TRUE;
 }
@@ -477,7 +475,7 @@ void CWSession::OnSessionReconnected() {
     TamblinLog(
         "Session reconnected,sessionid= %d,send failed = %d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = "
         "%d,\t\t sock = %d.\n",
-        m_uSessionID, failed, IpText(m_dwLocalIP).text, m_wLocalPort, IpText(m_dwRemoteIP).text, m_wRemotePort,
+        m_uSessionID, failed, WBASELIB::WIPText(m_dwLocalIP).text, m_wLocalPort, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort,
         static_cast<int>(m_sock.load()));
 }
 

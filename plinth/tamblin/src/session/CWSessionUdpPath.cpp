@@ -27,8 +27,6 @@ RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 constexpr RV_UINT32 kKcpFlushAfterMs = 10;   // a send asks for a prompt flush when the last update is older
 constexpr int kKcpUpdateRounds = 4;          // updates one clock call may run while they stay due
 
-using IpText = WBASELIB::WIPText;
-
 int SessionUdpOutput(const char* buf, int len, ikcpcb*, void* user) {
     if (user && buf && len > 0) static_cast<CWSession*>(user)->KcpSend(buf, static_cast<RV_UINT32>(len));
     return 0;
@@ -261,7 +259,7 @@ void CWSession::OnUdpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
             // request; anything else from another address is not its peer's.
             TamblinLog(
                 "Session Remote Addr Changed,sessionid = %d,Old IP = %s,Port = %d,New IP = %s,Port = %d.\n",
-                m_uSessionID, IpText(m_dwRemoteIP).text, m_wRemotePort, IpText(pEvent->dwDestIP).text,
+                m_uSessionID, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort, WBASELIB::WIPText(pEvent->dwDestIP).text,
                 pEvent->wDestPort);
             return;
         }
