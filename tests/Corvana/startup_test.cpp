@@ -1,0 +1,174 @@
+// The program's start-up and shut-down order, with the real GUI application,
+// QML engine and join window under Xvfb.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+
+#include "Common/AppAVConfigHelper.h"
+#include "Common/AppStartup.h"
+#include "Common/RvGuiApplication.h"
+#include "Common/RvQmlEngine.h"
+#include "CorvanaUiTestSupport.h"
+#include "MeetingFront/LoginView/LoginViewProxy.h"
+#include "MeetingFront/LoginView/StartupMeetingPresenter.h"
+#include "MeetingFront/MeetingFrontDataContainer.h"
+#include "MeetingInside/MeetingInsideDataContainer.h"
+
+namespace {
+
+char kArg0[] = "Corvana";
+char* kArgv[] = {kArg0, nullptr};
+
+// Runs every test in a fresh working directory.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(work.isValid());
+        old = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+    }
+    void TearDown() override { QDir::setCurrent(old); }
+
+    int Run(StepRuntime& runtime, const AppStartupOptions& options = AppStartupOptions()) {
+        int argc = 1;
+        return RunCorvana(argc, kArgv, runtime, options);
+    }
+
+    QTemporaryDir work;
+    QString old;
+};
+
+QQuickWindow* LoginWindow(RvGuiApplication* app) {
+    for (QObject* root : app->qmlEngin()->rootObjects()) {
+        if (root->objectName() == "loginWindow") return qobject_cast<QQuickWindow*>(root);
+    }
+    return nullptr;
+}
+
+// Spins the loop until done() or about ten seconds of turns.
+template <class F>
+bool SpinUntil(F done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(10000);
+    }
+    return done();
+}
+
+struct FailCase {
+    StepRuntime::Step fail;
+    bool fail_component;
+    std::vector<std::string> calls;
+};
+
+TEST_F(StartupTest, EveryStartupFailureGivesMinusOneAndTheSameShutdown) {
+    const std::vector<std::string> tail = {"DestoryMeeting(null)", "UnInit", "DestroyApplication"};
+    auto with_tail = [&](std::vector<std::string> head, const std::string& meeting = "DestoryMeeting(null)") {
+        head.push_back(meeting);
+        head.push_back("UnInit");
+        head.push_back("DestroyApplication");
+        return head;
+    };
+    const std::vector<std::string> to_meeting = {"CreateApplication", "PreInit", "Init", "CreateAppPump",
+                                                 "SetParentPump", "InitDevices", "CreateMeeting"};
+    const FailCase cases[] = {
+        {StepRuntime::PRE_INIT, false, with_tail({"CreateApplication", "PreInit"})},
+        {StepRuntime::INIT, false, with_tail({"CreateApplication", "PreInit", "Init"})},
+        {StepRuntime::APP_PUMP, false, with_tail({"CreateApplication", "PreInit", "Init", "CreateAppPump"})},
+        {StepRuntime::CREATE_MEETING, false, with_tail(to_meeting)},
+        {StepRuntime::NONE, true, with_tail(to_meeting, "DestoryMeeting(meeting)")},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fail step " << c.fail << " component " << c.fail_component);
+        RecordingStartupAction action;
+        TestMeeting meeting(&action);
+        meeting.init_component_answer = !c.fail_component;
+        StepRuntime runtime(&meeting);
+        runtime.fail = c.fail;
+        // Make the singletons exist, so the shut-down must destroy them.
+        MeetingInsideDataContainer::GetInstance();
+        StartupMeetingPresenter::GetInstance();
+        MeetingFrontDataContainer::GetInstance();
+        AppAVConfigHelper::GetInstance()->Init(&meeting);
+
+        EXPECT_EQ(Run(runtime), -1);
+        EXPECT_EQ(runtime.calls, c.calls);
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+        EXPECT_EQ(AppAVConfigHelper::GetInstance()->GetObj(), nullptr);
+        // A fresh instance after the shut-down destroyed the old one: no status set.
+        EXPECT_FALSE(MeetingFrontDataContainer::GetInstance()->CheckStatus(MeetingFrontDataContainer::IS_NEVER_ENTER_ROOM));
+        EXPECT_EQ(action.notify, nullptr);
+        MeetingFrontDataContainer::DestroyInstance();
+    }
+}
+
+TEST_F(StartupTest, ComponentsComeFromTheExecutableDirectoryAndDataGoesToData) {
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    runtime.fail = StepRuntime::INIT;
+    ASSERT_EQ(Run(runtime), -1);
+    const QFileInfo exe(QFileInfo("/proc/self/exe").canonicalFilePath());
+    EXPECT_EQ(runtime.component_path, exe.absolutePath().toStdString() + "/");
+    EXPECT_NE(runtime.component_path, QDir::currentPath().toStdString() + "/");
+    EXPECT_EQ(runtime.data_path, QDir(work.path()).canonicalPath().toStdString() + "/data/");
+    EXPECT_EQ(QFile::permissions(work.filePath("data")) & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser);
+}
+
+TEST_F(StartupTest, UnwritableDataDirectoryFallsBackToTheWorkingDirectory) {
+    ASSERT_TRUE(QFile(work.filePath("data")).open(QIODevice::WriteOnly));  // a file blocks the directory
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    runtime.fail = StepRuntime::INIT;
+    ASSERT_EQ(Run(runtime), -1);
+    EXPECT_EQ(runtime.data_path, QDir(work.path()).canonicalPath().toStdString() + "/");
+}
+
+TEST_F(StartupTest, ShowsTheJoinWindowAndQuitsWithTheLoopCode) {
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    bool shown = false;
+    QSize size;
+    bool saved = false;
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            QQuickWindow* win = nullptr;
+            shown = SpinUntil([&]() { return (win = LoginWindow(app)) && win->isExposed(); });
+            if (shown) {
+                size = win->size();
+                QImage image;
+                SpinUntil([&]() {
+                    image = win->grabWindow();
+                    return !image.isNull();
+                });
+                const QString out = QString::fromLocal8Bit(qgetenv("CORVANA_SCREENSHOT_DIR"));
+                saved = image.save(QDir(out.isEmpty() ? QDir::tempPath() : out).filePath("corvana_join_window.png"));
+            }
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(size, QSize(640, 370));
+    EXPECT_TRUE(saved);
+    // The default front servers are used until the user sets one.
+    EXPECT_EQ(action.server_link, "");
+    EXPECT_EQ(runtime.calls.back(), "DestroyApplication");
+    EXPECT_NE(std::find(runtime.calls.begin(), runtime.calls.end(), "DestoryMeeting(meeting)"), runtime.calls.end());
+}
+
+}  // namespace
