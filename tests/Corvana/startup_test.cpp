@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <algorithm>
 
 #include "Common/AppAVConfigHelper.h"
@@ -169,6 +170,82 @@ TEST_F(StartupTest, ShowsTheJoinWindowAndQuitsWithTheLoopCode) {
     EXPECT_EQ(action.server_link, "");
     EXPECT_EQ(runtime.calls.back(), "DestroyApplication");
     EXPECT_NE(std::find(runtime.calls.begin(), runtime.calls.end(), "DestoryMeeting(meeting)"), runtime.calls.end());
+}
+
+void TypeText(QWindow* win, const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(win, *c);
+}
+
+// Searches the visual tree: pages of a stack are not QObject children of the window.
+QQuickItem* FindItem(QQuickItem* item, const char* name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* Find(QQuickWindow* win, const char* name) { return FindItem(win->contentItem(), name); }
+
+QQuickWindow* MessageBoxWindow(RvGuiApplication* app) {
+    for (QWindow* w : app->topLevelWindows()) {
+        if (w->objectName() == "messageBox" && w->isVisible()) return qobject_cast<QQuickWindow*>(w);
+    }
+    return nullptr;
+}
+
+TEST_F(StartupTest, TypedEntriesAndEnterRunTheJoinAndAFailureReenablesIt) {
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    bool typed = false, busy = false, boxed = false, reenabled = false;
+    QString box_text;
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            QQuickWindow* win = nullptr;
+            if (!SpinUntil([&]() { return (win = LoginWindow(app)) && win->isExposed(); })) return app->exit(1);
+            win->requestActivate();
+            QQuickItem* room = Find(win, "roomField");
+            QQuickItem* pwd = Find(win, "pwdField");
+            QQuickItem* nick = Find(win, "nickField");
+            QQuickItem* button = Find(win, "joinButton");
+            QQuickItem* spinner = Find(win, "joinBusy");
+            if (!room || !pwd || !nick || !button || !spinner) return app->exit(2);
+            room->setProperty("text", "");
+            room->forceActiveFocus();
+            TypeText(win, "4242x");  // the validator keeps digits only
+            pwd->forceActiveFocus();
+            TypeText(win, "pw1");
+            nick->setProperty("text", "");
+            nick->forceActiveFocus();
+            TypeText(win, "tester");
+            QTest::keyClick(win, Qt::Key_Return);
+            typed = SpinUntil([&]() { return action.connect_count == 1; });
+            busy = spinner->property("running").toBool() && !button->isEnabled();
+            // The room server refuses the password.
+            if (action.notify) action.notify->OnStartupFail(8457);
+            QQuickWindow* box = nullptr;
+            boxed = SpinUntil([&]() { return (box = MessageBoxWindow(app)) != nullptr; });
+            if (box) {
+                QQuickItem* text = Find(box, "messageText");
+                box_text = text ? text->property("text").toString() : QString();
+                box->close();
+            }
+            reenabled = SpinUntil([&]() { return button->isEnabled() && !spinner->property("running").toBool(); });
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(action.last_param.room_info, 4242u);
+    EXPECT_EQ(action.last_param.room_password, "pw1");
+    EXPECT_EQ(action.last_param.account_name, "tester");
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(boxed);
+    EXPECT_EQ(box_text, QString::fromUtf8("入会失败：会议室密码错误！"));
+    EXPECT_TRUE(reenabled);
+    EXPECT_EQ(action.cancel_count, 1);
 }
 
 }  // namespace
