@@ -24,7 +24,7 @@ RV_UINT32 CPacketBuilder::Req(BYTE* p, RV_UINT16 appId, RV_UINT16 srcSession, RV
     n &= 0x0F;
     const RV_UINT32 size = kReqFixedSize + n;
     WriteHeader(p, static_cast<RV_UINT16>(size), 0, SESSION_PACKET_REQ, kProtocolVersion);
-    p[kOffReqTypeCount] = static_cast<BYTE>((sessionType & 0x0F) | (n << 4));
+    p[kOffReqTypeCount] = PackNibbles(n, sessionType);
     WriteU16(p + kOffReqAppId, appId);
     WriteU16(p + kOffReqSrcSession, srcSession);
     if (n > 0 && securityTypes) std::memcpy(p + kOffReqSecurityTypes, securityTypes, n);
@@ -34,7 +34,7 @@ RV_UINT32 CPacketBuilder::Req(BYTE* p, RV_UINT16 appId, RV_UINT16 srcSession, RV
 RV_UINT32 CPacketBuilder::Rereq(BYTE* p, RV_UINT16 dst, RV_UINT8 version, RV_UINT16 appId, RV_UINT16 srcSession,
                                 RV_UINT8 sessionType, RV_UINT8 securityType, RV_UINT16 ackSeqnum) {
     WriteHeader(p, kRereqSize, dst, SESSION_PACKET_REREQ, version);
-    p[kOffRereqFlags] = static_cast<BYTE>((sessionType & 0x0F) | (securityType << 4));
+    p[kOffRereqFlags] = PackNibbles(securityType, sessionType);
     WriteU16(p + kOffRereqAppId, appId);
     WriteU16(p + kOffRereqSrcSession, srcSession);
     WriteU16(p + kOffRereqSeqnum, ackSeqnum);
@@ -46,7 +46,7 @@ RV_UINT32 CPacketBuilder::Ack(BYTE* p, RV_UINT16 dst, RV_UINT16 srcSession, RV_U
     WriteU16(p + kOffSize, kAckSize);
     WriteU16(p + kOffDstSession, dst);
     p[kOffTypeVersion] = kAckTypeVersion;
-    p[kOffAckFlags] = static_cast<BYTE>((securityType << 4) | (ack & 0x0F));
+    p[kOffAckFlags] = PackNibbles(securityType, ack);
     WriteU16(p + kOffAckSrcSession, srcSession);
     WriteU16(p + kOffAckSeqnum, ackSeqnum);
     return kAckSize;

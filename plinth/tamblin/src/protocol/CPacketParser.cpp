@@ -8,19 +8,19 @@ bool CPacketParser::ReadHeader(const BYTE* p, RV_UINT32 len, PacketHeader& out) 
     if (!p || len < kHeaderSize) return false;
     out.wPacketSize = ReadU16(p + kOffSize);
     out.wDstSessionID = ReadU16(p + kOffDstSession);
-    out.bPacketType = static_cast<RV_UINT8>(p[kOffTypeVersion] >> kTypeShift);
-    out.bVersion = static_cast<RV_UINT8>(p[kOffTypeVersion] & kVersionMask);
+    out.bPacketType = PacketType(p);
+    out.bVersion = PacketVersion(p);
     return true;
 }
 
 RV_UINT32 CPacketParser::RequiredSize(const BYTE* p, RV_UINT32 len, RV_UINT8 sessionType) {
     if (!p || len < kHeaderSize) return kHeaderSize;
-    const RV_UINT8 type = static_cast<RV_UINT8>(p[kOffTypeVersion] >> kTypeShift);
+    const RV_UINT8 type = PacketType(p);
     if (type >= kPacketTypeCount) return 0;
     if (type == SESSION_PACKET_DATA) return sessionType == 0 ? kDataReliableHeaderSize : kDataHeaderSize;
     if (type == SESSION_PACKET_REQ) {
         if (len <= kOffReqTypeCount) return kReqFixedSize;
-        return kReqFixedSize + (p[kOffReqTypeCount] >> 4);
+        return kReqFixedSize + HighNibble(p[kOffReqTypeCount]);
     }
     return kMinPacketSize[type];
 }
@@ -33,7 +33,7 @@ bool CPacketParser::CheckLength(const BYTE* p, RV_UINT32 len, RV_UINT8 sessionTy
     const RV_UINT32 need = RequiredSize(p, len, sessionType);
     if (need == 0 || len >= need) return true;
     TamblinLog("Drop session packet,too short for its type,type = %d,len = %u,need = %u.\n",
-               p[kOffTypeVersion] >> kTypeShift, len, need);
+               PacketType(p), len, need);
     return false;
 }
 
@@ -48,7 +48,7 @@ bool CPacketParser::Expect(const BYTE* p, RV_UINT32 len, RV_UINT8 type, RV_UINT8
         TamblinLog("Drop session packet,shorter than a header,len = %u.\n", len);
         return false;
     }
-    const RV_UINT8 got = static_cast<RV_UINT8>(p[kOffTypeVersion] >> kTypeShift);
+    const RV_UINT8 got = PacketType(p);
     if (got != type) {
         TamblinLog("Drop session packet,type = %d where %d was expected.\n", got, type);
         return false;
@@ -58,8 +58,8 @@ bool CPacketParser::Expect(const BYTE* p, RV_UINT32 len, RV_UINT8 type, RV_UINT8
 
 bool CPacketParser::DecodeReq(const BYTE* p, RV_UINT32 len, ReqFields& out) {
     if (!Expect(p, len, SESSION_PACKET_REQ, 0)) return false;
-    out.bSessionType = static_cast<RV_UINT8>(p[kOffReqTypeCount] & 0x0F);
-    out.bSecurityCount = static_cast<RV_UINT8>(p[kOffReqTypeCount] >> 4);
+    out.bSessionType = LowNibble(p[kOffReqTypeCount]);
+    out.bSecurityCount = HighNibble(p[kOffReqTypeCount]);
     out.wApplictionID = ReadU16(p + kOffReqAppId);
     out.wSrcSessionID = ReadU16(p + kOffReqSrcSession);
     out.pbSecurityTypes = p + kOffReqSecurityTypes;
@@ -68,8 +68,8 @@ bool CPacketParser::DecodeReq(const BYTE* p, RV_UINT32 len, ReqFields& out) {
 
 bool CPacketParser::DecodeAck(const BYTE* p, RV_UINT32 len, AckFields& out) {
     if (!Expect(p, len, SESSION_PACKET_ACK, 0)) return false;
-    out.bAck = static_cast<RV_UINT8>(p[kOffAckFlags] & 0x0F);
-    out.bSecurityType = static_cast<RV_UINT8>(p[kOffAckFlags] >> 4);
+    out.bAck = LowNibble(p[kOffAckFlags]);
+    out.bSecurityType = HighNibble(p[kOffAckFlags]);
     out.wSrcSessionID = ReadU16(p + kOffAckSrcSession);
     out.wAckSeqnum = ReadU16(p + kOffAckSeqnum);
     return true;
@@ -77,8 +77,8 @@ bool CPacketParser::DecodeAck(const BYTE* p, RV_UINT32 len, AckFields& out) {
 
 bool CPacketParser::DecodeRereq(const BYTE* p, RV_UINT32 len, RereqFields& out) {
     if (!Expect(p, len, SESSION_PACKET_REREQ, 0)) return false;
-    out.bSessionType = static_cast<RV_UINT8>(p[kOffRereqFlags] & 0x0F);
-    out.bSecurityType = static_cast<RV_UINT8>(p[kOffRereqFlags] >> 4);
+    out.bSessionType = LowNibble(p[kOffRereqFlags]);
+    out.bSecurityType = HighNibble(p[kOffRereqFlags]);
     out.wApplictionID = ReadU16(p + kOffRereqAppId);
     out.wSrcSessionID = ReadU16(p + kOffRereqSrcSession);
     out.wAckSeqnum = ReadU16(p + kOffRereqSeqnum);
@@ -87,14 +87,14 @@ bool CPacketParser::DecodeRereq(const BYTE* p, RV_UINT32 len, RereqFields& out) 
 
 bool CPacketParser::DecodeDataAck(const BYTE* p, RV_UINT32 len, DataAckFields& out) {
     if (!Expect(p, len, SESSION_PACKET_DATAACK, 0)) return false;
-    out.bAckType = static_cast<RV_UINT8>(p[kOffDataAckFlags] & 0x0F);
+    out.bAckType = LowNibble(p[kOffDataAckFlags]);
     out.wAckSeqnum = ReadU16(p + kOffDataAckSeqnum);
     return true;
 }
 
 bool CPacketParser::DecodePing(const BYTE* p, RV_UINT32 len, PingFields& out) {
     if (!p || len < kHeaderSize) return Expect(p, len, SESSION_PACKET_PING, 0);
-    const RV_UINT8 type = static_cast<RV_UINT8>(p[kOffTypeVersion] >> kTypeShift);
+    const RV_UINT8 type = PacketType(p);
     if (!Expect(p, len, type == SESSION_PACKET_PINGREP ? SESSION_PACKET_PINGREP : SESSION_PACKET_PING, 0)) {
         return false;
     }

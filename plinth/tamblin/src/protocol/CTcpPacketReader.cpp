@@ -54,7 +54,7 @@ BOOL CTcpPacketReader::BeginPacket(RV_UINT16 wOwnerSessionID) {
     const RV_UINT16 size = tamblin::ReadU16(wire + tamblin::kOffSize);
     const RV_UINT16 dst = tamblin::ReadU16(wire + tamblin::kOffDstSession);
     const RV_UINT8 tv = wire[tamblin::kOffTypeVersion];
-    if (!CheckPacketHead(wOwnerSessionID, dst, size, static_cast<RV_UINT8>(tv & 0x0F), static_cast<RV_UINT8>(tv >> 4))) {
+    if (!CheckPacketHead(wOwnerSessionID, dst, size, tamblin::LowNibble(tv), tamblin::HighNibble(tv))) {
         return FALSE;
     }
     IWBuffer* buffer = nullptr;

@@ -20,7 +20,7 @@ constexpr RV_UINT32 kMaxPacketSize = 65535;  // wPacketSize is 16 bits
 // This side speaks version 3; requests, answers and pings always carry it.
 constexpr RV_UINT8 kProtocolVersion = 3;
 constexpr RV_UINT8 kVersionMask = 0x0F;  // low nibble of byte 4
-constexpr RV_UINT8 kTypeShift = 4;       // high nibble of byte 4
+constexpr RV_UINT8 kTypeShift = 4;       // high nibble of byte 4 (PacketType)
 
 constexpr RV_UINT32 kOffSize = 0;
 constexpr RV_UINT32 kOffDstSession = 2;
@@ -126,9 +126,20 @@ constexpr RV_UINT32 kMinPacketSize[kPacketTypeCount] = {
     kBareSize,        // HEARTBEATACK
 };
 
-constexpr RV_UINT8 MakeTypeVersion(RV_UINT8 type, RV_UINT8 version) {
-    return static_cast<RV_UINT8>((type << kTypeShift) | (version & kVersionMask));
+// Byte 4 of the header and byte 5 of REQ, ACK, REREQ and DATAACK each pack
+// two 4-bit fields.
+constexpr RV_UINT8 kNibbleMask = 0x0F;
+constexpr RV_UINT8 kHighNibbleShift = 4;
+constexpr RV_UINT8 LowNibble(RV_UINT8 b) { return static_cast<RV_UINT8>(b & kNibbleMask); }
+constexpr RV_UINT8 HighNibble(RV_UINT8 b) { return static_cast<RV_UINT8>(b >> kHighNibbleShift); }
+constexpr RV_UINT8 PackNibbles(RV_UINT8 high, RV_UINT8 low) {
+    return static_cast<RV_UINT8>((high << kHighNibbleShift) | (low & kNibbleMask));
 }
+
+constexpr RV_UINT8 MakeTypeVersion(RV_UINT8 type, RV_UINT8 version) { return PackNibbles(type, version); }
+// The type and version of the packet whose header starts at p.
+constexpr RV_UINT8 PacketType(const BYTE* p) { return HighNibble(p[kOffTypeVersion]); }
+constexpr RV_UINT8 PacketVersion(const BYTE* p) { return LowNibble(p[kOffTypeVersion]); }
 
 // --- big-endian access --------------------------------------------------------
 

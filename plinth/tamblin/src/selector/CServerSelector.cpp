@@ -375,7 +375,7 @@ void CServerSelector::ProcessSessionPingMsg(RV_UINT32 sock) {
     while (WNET_EVENT* event = m_pNetwork->UdpGetEvent(sock, 0)) {
         const BYTE* p = event->pData;
         if (event->nEventType == WNET_UDP_DATA && p != nullptr && event->nDataLen == tamblin::kPingSize &&
-            (p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift) == tamblin::SESSION_PACKET_PINGREP) {
+            tamblin::PacketType(p) == tamblin::SESSION_PACKET_PINGREP) {
             const RV_UINT32 now = WBASELIB::GetTickCount();
             const RV_UINT32 ip = tamblin::ReadU32(p + tamblin::kOffPingDestIp);
             const RV_UINT32 value = ClampPingValue(now - tamblin::ReadU32(p + tamblin::kOffPingTimeStamp));

@@ -152,7 +152,7 @@ void CSessionConnector::ProcessEvent(WNET_EVENT* pEvent, ConnectResultInfo& info
             // One datagram is one answer; anything else is not for this attempt.
             const BYTE* p = pEvent->pData;
             if (!p || pEvent->nDataLen != static_cast<RV_INT32>(tamblin::kAckSize)) return;
-            if ((p[tamblin::kOffTypeVersion] >> 4) != tamblin::SESSION_PACKET_ACK ||
+            if (tamblin::PacketType(p) != tamblin::SESSION_PACKET_ACK ||
                 tamblin::ReadU16(p + tamblin::kOffDstSession) != m_nSessionID)
                 return;
             info.received.assign(p, p + tamblin::kAckSize);
@@ -181,7 +181,7 @@ void CSessionConnector::ProcessAnswer(ConnectResultInfo& info) {
     const BYTE* p = info.received.data();
     const RV_UINT16 size = tamblin::ReadU16(p + tamblin::kOffSize);
     const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
-    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> 4;
+    const RV_UINT8 type = tamblin::PacketType(p);
     if (size != tamblin::kAckSize || type != tamblin::SESSION_PACKET_ACK || dst != m_nSessionID) {
         // Whatever this server speaks, it is not our answer.
         TamblinLog("Invalid session answer,sessionid = %d,size = %d,type = %d,dst sessionid = %d.\n", m_nSessionID,
@@ -190,8 +190,8 @@ void CSessionConnector::ProcessAnswer(ConnectResultInfo& info) {
         return;
     }
     const RV_UINT8 flags = p[tamblin::kOffAckFlags];
-    const RV_UINT8 ack = flags & 0x0F;
-    const RV_UINT8 security = flags >> 4;
+    const RV_UINT8 ack = tamblin::LowNibble(flags);
+    const RV_UINT8 security = tamblin::HighNibble(flags);
     if (ack != tamblin::kAckAccepted) {
         info.bSockClosed = TRUE;
         return;
@@ -205,5 +205,5 @@ void CSessionConnector::ProcessAnswer(ConnectResultInfo& info) {
     info.pSecurity = object;
     info.bSecurityType = security;
     info.nDstSessionID = tamblin::ReadU16(p + tamblin::kOffAckSrcSession);
-    info.bProtocolVersion = p[tamblin::kOffTypeVersion] & tamblin::kVersionMask;
+    info.bProtocolVersion = tamblin::PacketVersion(p);
 }

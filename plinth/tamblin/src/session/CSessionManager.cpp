@@ -475,7 +475,7 @@ BOOL CSessionManager::OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
             }
             const BYTE* p = pEvent->pData;
             const RV_INT32 len = p ? pEvent->nDataLen : 0;
-            const RV_UINT8 type = len > static_cast<RV_INT32>(tamblin::kHeaderSize) ? p[4] >> 4 : 0xFF;
+            const RV_UINT8 type = len > static_cast<RV_INT32>(tamblin::kHeaderSize) ? tamblin::PacketType(p) : 0xFF;
             if (type == tamblin::SESSION_PACKET_REQ) {
                 if (!ProcessSessionReq(sock, pEvent)) CloseSessionOtherSocket(sock, TRUE);
             } else if (type == tamblin::SESSION_PACKET_REREQ && len >= static_cast<RV_INT32>(tamblin::kRereqSize)) {
@@ -533,9 +533,9 @@ BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, Session
     }
     const BYTE* p = pEvent->pData;
     const RV_UINT16 size = tamblin::ReadU16(p + tamblin::kOffSize);
-    out.count = p[tamblin::kOffReqTypeCount] >> 4;
-    out.sessionType = p[tamblin::kOffReqTypeCount] & 0x0F;
-    out.version = p[tamblin::kOffTypeVersion] & tamblin::kVersionMask;
+    out.count = tamblin::HighNibble(p[tamblin::kOffReqTypeCount]);
+    out.sessionType = tamblin::LowNibble(p[tamblin::kOffReqTypeCount]);
+    out.version = tamblin::PacketVersion(p);
     out.appId = tamblin::ReadU16(p + tamblin::kOffReqAppId);
     out.src = tamblin::ReadU16(p + tamblin::kOffReqSrcSession);
     if (static_cast<RV_INT32>(size) != len || size != tamblin::kReqFixedSize + out.count) {

@@ -64,7 +64,7 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
         RawUdp(sock, pEvent, bpFreeEvent);
         return TRUE;
     }
-    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
+    const RV_UINT8 type = tamblin::PacketType(p);
     switch (type) {
         case tamblin::SESSION_PACKET_PING:
             if (len == static_cast<RV_INT32>(tamblin::kPingSize)) {

@@ -167,14 +167,14 @@ void CSessionReconnector::ProcessAnswer(const BYTE* p, RV_UINT32 len, const WNET
                                         ReconnectResultInfo& info) {
     if (len != tamblin::kAckSize) return;
     info.bAbleConnected = TRUE;
-    const RV_UINT8 type = p[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
+    const RV_UINT8 type = tamblin::PacketType(p);
     const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
     const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffAckSrcSession);
     // An answer from another peer session is not ours: keep waiting.
     if (type != tamblin::SESSION_PACKET_ACK || dst != m_nSessionID || src != m_nDstSessionID) return;
     const RV_UINT8 flags = p[tamblin::kOffAckFlags];
-    const RV_UINT8 ack = flags & 0x0F;
-    const RV_UINT8 security = flags >> 4;
+    const RV_UINT8 ack = tamblin::LowNibble(flags);
+    const RV_UINT8 security = tamblin::HighNibble(flags);
     ISessionSecurity* object = CSessionSecurityFacroty::CreateSecurity(security);
     if (!object) return;
     if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);

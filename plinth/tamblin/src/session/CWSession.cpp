@@ -23,8 +23,19 @@ namespace {
 
 RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
-// Dotted text of an address as the network layer holds it (network order).
 constexpr RV_UINT32 kNoTimer = 0xFFFFFFFF;
+
+// CheckSessionTimeout, all in milliseconds of the tick count:
+// a closed application's session waits for its last acknowledgement at most
+// this fraction (1 / n) of its receive timeout,
+constexpr RV_UINT32 kLingerTimeoutDivisor = 2;
+// the traffic counters restart (and a UDP receive buffer is reconsidered) this often,
+constexpr RV_UINT32 kStatsIntervalMs = 5000;
+// a send blocked on unacknowledged data waits this much longer than the receive timeout,
+constexpr RV_UINT32 kBlockedSendGraceMs = 30000;
+// and a last receive time this far or further "behind" now was written after
+// now was read (the difference wrapped), so it is not a silence.
+constexpr RV_UINT32 kTickWrapHalf = 0x80000000u;
 
 }  // namespace
 
@@ -320,7 +331,7 @@ BOOL CWSession::CheckSessionTimeout() {
         const RV_UINT32 now = Now();
         const SessionState state = m_state;
         if (m_bAppLayerClosed &&
-            (state == SESSION_CLOSED || GetAckBufferSize() == 0 || now - m_dwAppLayerCloseTime >= m_dwTimeoutValue / 2)) {
+            (state == SESSION_CLOSED || GetAckBufferSize() == 0 || now - m_dwAppLayerCloseTime >= m_dwTimeoutValue / kLingerTimeoutDivisor)) {
             ForceClose();
             TamblinLog(
                 "CheckSessionTimeout, close applayerclosed session, sessionid = %d, session state = %d ackbuffer size "
@@ -346,7 +357,7 @@ BOOL CWSession::CheckSessionTimeout() {
         connector = std::move(m_pSessionConnector);
         reconnector = std::move(m_pSessionReconnector);
 
-        if (now - m_dwLastStateTime >= 5000) {
+        if (now - m_dwLastStateTime >= kStatsIntervalMs) {
             if (!m_bTcp) AdjustUdpReceiveBuffer(now - m_dwLastStateTime);
             m_dwRecvTotalBytes = 0;
             m_dwRecvPacketCount = 0;
@@ -356,12 +367,12 @@ BOOL CWSession::CheckSessionTimeout() {
         }
 
         const RV_UINT32 lastRecv = m_dwLastRecvTime;
-        if (now != lastRecv && now - lastRecv < 0x80000000u && now - lastRecv >= m_dwTimeoutValue) {
+        if (now != lastRecv && now - lastRecv < kTickWrapHalf && now - lastRecv >= m_dwTimeoutValue) {
             TamblinLog("RecvTimeout,so session disconnect,sessionid = %d,sock = %d.\n", m_uSessionID,
                        static_cast<int>(m_sock.load()));
             OnDisconnect();
         } else if (m_bSessionType == SESSIONTYPE_RELIABLE && IsSendBlocked() &&
-                   now - m_dwLastSendTime >= m_dwTimeoutValue + 30000) {
+                   now - m_dwLastSendTime >= m_dwTimeoutValue + kBlockedSendGraceMs) {
             TamblinLog("ERROR:Session last recv ack timeout,so clear ack buffer,ack count = %d.\n",
                        GetAckBufferCount());
             OnDisconnect();
@@ -488,8 +499,8 @@ void CWSession::OnReconnnectReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
     const BYTE* p = pEvent->pData;
     const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
     const RV_UINT8 flags = p[tamblin::kOffRereqFlags];
-    const RV_UINT8 type = flags & 0x0F;
-    const RV_UINT8 security = flags >> 4;
+    const RV_UINT8 type = tamblin::LowNibble(flags);
+    const RV_UINT8 security = tamblin::HighNibble(flags);
     const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffRereqSrcSession);
     const RV_UINT16 ackSeq = tamblin::ReadU16(p + tamblin::kOffRereqSeqnum);
     CMsgWriter* writer = Writer();

@@ -265,7 +265,7 @@ void CWSession::OnTcpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
     }
     if (sock != m_sock || !m_bTcp) {
         const RV_UINT8 type = pEvent->pData && pEvent->nDataLen >= static_cast<RV_INT32>(tamblin::kHeaderSize)
-                                  ? static_cast<RV_UINT8>(pEvent->pData[tamblin::kOffTypeVersion] >> 4)
+                                  ? tamblin::PacketType(pEvent->pData)
                                   : 0xFF;
         if (type == tamblin::SESSION_PACKET_REREQ) {
             OnReconnnectReq(sock, pEvent, TRUE);
@@ -331,7 +331,7 @@ BOOL CWSession::OnTcpPacket(RV_UINT16 /*wDstSessionID*/, WNET_EVENT* /*pEvent*/,
         return FALSE;
     }
     m_dwLastRecvTime = Now();
-    switch (p[tamblin::kOffTypeVersion] >> 4) {
+    switch (tamblin::PacketType(p)) {
         case tamblin::SESSION_PACKET_DATA:
             ProcessTcpDataPacket(pPacket);
             break;
@@ -340,7 +340,7 @@ BOOL CWSession::OnTcpPacket(RV_UINT16 /*wDstSessionID*/, WNET_EVENT* /*pEvent*/,
             OnSessionClosed();
             break;
         case tamblin::SESSION_PACKET_DATAACK:
-            if (size == tamblin::kDataAckSize && (p[tamblin::kOffDataAckFlags] & 0x0F) == tamblin::kDataAckCumulative) {
+            if (size == tamblin::kDataAckSize && tamblin::LowNibble(p[tamblin::kOffDataAckFlags]) == tamblin::kDataAckCumulative) {
                 const RV_UINT16 seq = tamblin::ReadU16(p + tamblin::kOffDataAckSeqnum);
                 m_wPeerLastRecvSeqnum = seq;
                 OnDataAck(seq);

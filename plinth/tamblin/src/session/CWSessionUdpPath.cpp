@@ -227,7 +227,7 @@ void CWSession::OnUdpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
     if (bpFreeEvent) *bpFreeEvent = TRUE;
     if (!pEvent || !pEvent->pData || pEvent->nDataLen < static_cast<RV_INT32>(tamblin::kHeaderSize)) return;
     if (m_state == SESSION_CLOSED) return;
-    const RV_UINT8 type = pEvent->pData[tamblin::kOffTypeVersion] >> tamblin::kTypeShift;
+    const RV_UINT8 type = tamblin::PacketType(pEvent->pData);
     if (type == tamblin::SESSION_PACKET_ACK) {
         // An answer on the shared socket belongs to the thread that waits for it.
         WAutoLock guard(&m_StateLock);
