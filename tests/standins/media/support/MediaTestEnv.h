@@ -32,6 +32,9 @@ using WBASELIB::ComRef;
 class Framework : public ::testing::Environment {
 public:
     static IComponentFactory* Factory() { return s_factory; }
+    // For programs without GoogleTest's main (the benchmark): the factory
+    // that Create uses, or null. Not owned.
+    static void Install(IComponentFactory* factory) { s_factory = factory; }
     void SetUp() override {
         ASSERT_EQ(S_OK, FWInitFrameWorkFromPath(TRUE, nullptr, nullptr, &s_factory));
         ASSERT_NE(nullptr, s_factory);
