@@ -1,5 +1,6 @@
 #include "assembly/MeetingAssembly.h"
 
+#include "devices/DeviceParts.h"
 #include "runtime/MeetingPartFactories.h"
 
 namespace meetingcore {
@@ -9,7 +10,7 @@ void InstallMeetingParts() {
     //   InstallPart(&parts.user_manager, [] { return new MeetingUserManager(); });
     // with any further operation of its hook set beside it.
     MeetingPartFactories& parts = MeetingParts();
-    (void)parts;
+    InstallDeviceParts(&parts);
 }
 
 }  // namespace meetingcore
