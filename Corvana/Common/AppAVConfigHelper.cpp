@@ -25,9 +25,17 @@ meetingcore::IMeetingConfig* MeetingConfig(meetingcore::IMeetingApplication* mee
     return data ? data->GetMeetingConfig() : nullptr;
 }
 
-// The last device named exactly "default"; index 0 and no name without one.
-template <class Name>
-void FindDefault(int count, Name name_of, bool log, int* index, std::string* name) {
+}  // namespace
+
+bool AppAVConfigHelper::Init(meetingcore::IMeetingApplication* meeting) {
+    SetObj(meeting);
+    return meeting != nullptr;
+}
+
+void AppAVConfigHelper::Release() { SetObj(nullptr); }
+
+void AppAVConfigHelper::FindDefaultDevice(int count, const DeviceNameReader& name_of, bool log, int* index,
+                                          std::string* name) {
     *index = 0;
     name->clear();
     for (int i = 0; i < count; ++i) {
@@ -45,15 +53,6 @@ void FindDefault(int count, Name name_of, bool log, int* index, std::string* nam
     }
 }
 
-}  // namespace
-
-bool AppAVConfigHelper::Init(meetingcore::IMeetingApplication* meeting) {
-    SetObj(meeting);
-    return meeting != nullptr;
-}
-
-void AppAVConfigHelper::Release() { SetObj(nullptr); }
-
 void AppAVConfigHelper::UseSystemDefaultAudioDevice() {
     meetingcore::ILocalAVDevice* device = LocalDevice(GetObj());
     meetingcore::IMeetingConfig* config = MeetingConfig(GetObj());
@@ -63,13 +62,13 @@ void AppAVConfigHelper::UseSystemDefaultAudioDevice() {
     std::string cap_name, play_name;
     const int cap_count = device->GetCapDevicesCount();
     qDebug() << "Audio Capture Count :" << cap_count;
-    FindDefault(
-        cap_count, [device](int i, RV_WCHAR* n, int size) { device->GetCapDeviceInfo(i, n, size); }, true,
+    FindDefaultDevice(
+        cap_count, [device](int i, RV_WCHAR* n, unsigned size) { device->GetCapDeviceInfo(i, n, size); }, true,
         &cap_index, &cap_name);
     const int play_count = device->GetPlayDevicesCount();
     qDebug() << "Audio Play Count :" << play_count;
-    FindDefault(
-        play_count, [device](int i, RV_WCHAR* n, int size) { device->GetPlayDeviceInfo(i, n, size); }, false,
+    FindDefaultDevice(
+        play_count, [device](int i, RV_WCHAR* n, unsigned size) { device->GetPlayDeviceInfo(i, n, size); }, false,
         &play_index, &play_name);
 
     const meetingcore::AudioParam* stored = config->ReadAudioParam();

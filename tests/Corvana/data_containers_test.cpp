@@ -3,6 +3,10 @@
 
 #include <new>
 
+#include "Common/AppAVConfigHelper.h"
+#include "CorvanaUiTestSupport.h"
+#include "MeetingCore/IMeetingStateAction.h"
+
 #include "MeetingFront/MeetingFrontDataContainer.h"
 #include "MeetingInside/MSBlockData.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
@@ -190,6 +194,133 @@ TEST(BlockRecordTest, EqualityAndReset) {
     EXPECT_EQ(m.source, "movie.mp4");
     EXPECT_EQ(m.detail.mediaShare.audio, 1);
     EXPECT_EQ(m.user, 0u);
+}
+
+// The room's state action, counting what the container asks of it.
+class CountingStateAction : public meetingcore::IMeetingStateAction {
+public:
+    void AddNotify(meetingcore::IMeetingStateNotify* it) override { notify = it; }
+    void RemoveNotify(meetingcore::IMeetingStateNotify* it) override {
+        if (notify == it) notify = nullptr;
+    }
+    void RemoveAllNotify() override { notify = nullptr; }
+    bool InitMeeting() override { return true; }
+    void StartMeeting() override { ++starts; }
+    void StartMeetingCompleted() override {}
+    bool RestoreMeeting() override { return true; }
+    void CloseMeeting(VeRazizud::RV_INT32, const std::string&) override {}
+    void LogoutMeeting() override {}
+    void ExitMeeting() override {}
+    void SetRoomLayout(bool) override {}
+    void SetRoomInfoState(VeRazizud::RV_UINT32, const meetingcore::RoomInfo&) override {}
+    void SetRoomUserDataState(VeRazizud::RV_UINT32, meetingcore::RV_BYTE) override {}
+    void SetRoomUserAppShareState(VeRazizud::RV_UINT32, const RoomUserInfo::AppShare&) override {}
+    void SetRoomUserMediaShareState(VeRazizud::RV_UINT32, const RoomUserInfo::MediaShare&) override {}
+    void SetRoomUserOutMuteState(VeRazizud::RV_UINT32, meetingcore::RV_BYTE) override {}
+    void SetRoomUserPrivateTalkState(VeRazizud::RV_UINT32, const RoomUserInfo::PrivateTalk&) override {}
+    void SetRoomUserAudioShareState(VeRazizud::RV_UINT32, meetingcore::RV_BYTE, meetingcore::RV_BYTE) override {}
+    void SetRoomUserVideoShareState(VeRazizud::RV_UINT32, meetingcore::RV_BYTE, meetingcore::RV_BYTE) override {}
+    void SetRoomUserManagerRightsState(VeRazizud::RV_UINT32, meetingcore::RV_BYTE) override {}
+    void SetRoomUserGroupMeetingState(VeRazizud::RV_UINT32, meetingcore::RV_BYTE) override {}
+    void SetRoomUserInfo(VeRazizud::RV_UINT32, const RoomUserInfo::Contact&) override {}
+    void SetRoomUserState(VeRazizud::RV_UINT32, const RoomUserInfo&) override {}
+    void SetUserAVInfo(VeRazizud::RV_UINT32, const meetingcore::AudioChannel*, const meetingcore::VideoChannelMap*,
+                       int) override {}
+    void QueryOperateRights(const meetingcore::OperateRightsData&) override {}
+    void QueryRoomInviteCode() override {}
+
+    meetingcore::IMeetingStateNotify* notify = nullptr;
+    int starts = 0;
+};
+
+class RoomMeeting : public TestMeeting {
+public:
+    RoomMeeting() : TestMeeting(nullptr) {}
+    meetingcore::IAction* GetMeetingRoomAction(meetingcore::MeetingActionType type) override {
+        return type == meetingcore::MAT_MEETING_STATE ? &state : nullptr;
+    }
+    CountingStateAction state;
+};
+
+TEST(InsideContainerTest, InitFollowsTheRoomAndStartsItOnceWhenFactorsSucceed) {
+    RoomMeeting meeting;
+    MeetingInsideDataContainer inside;
+    ASSERT_TRUE(inside.Init(&meeting));
+    EXPECT_EQ(meeting.state.notify, &inside);
+    EXPECT_FALSE(inside.IsMeetingClosed());
+    const LayoutInfo* screen = inside.GetMeetingScreenLayoutInfo(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->enable);
+    EXPECT_EQ(screen->layout, ML_DATA);
+    EXPECT_FALSE(inside.IsEnableMultiScreen());
+    EXPECT_EQ(inside.GetMeetingWndState().layoutInfo.version, meetingcore::MeetingLayoutInfo::V3);
+    EXPECT_EQ(inside.GetAllUsers().size(), 1u);
+
+    EXPECT_TRUE(inside.UpdateStartMeetingFactor(0, true, 1));
+    EXPECT_TRUE(inside.UpdateStartMeetingFactor(0, true, 1));
+    EXPECT_EQ(meeting.state.starts, 1);
+
+    meeting.state.notify->OnMeetingClosed();
+    EXPECT_TRUE(inside.IsMeetingClosed());
+    meetingcore::MeetingLayoutInfo old_layout;
+    old_layout.version = meetingcore::MeetingLayoutInfo::V1;
+    meeting.state.notify->OnUpdateRoomLayout(old_layout);
+    EXPECT_FALSE(inside.GetMeetingWndState().isNewRoomWndState);
+
+    inside.ExitMeeting();
+    EXPECT_EQ(meeting.state.notify, nullptr);
+    // A second entry appends the local user again and keeps screen 0's layout.
+    ASSERT_TRUE(inside.Init(&meeting));
+    EXPECT_EQ(inside.GetAllUsers().size(), 2u);
+    inside.ExitMeeting();
+}
+
+TEST(InsideContainerTest, FailedFactorNeverStartsTheRoom) {
+    RoomMeeting meeting;
+    MeetingInsideDataContainer inside;
+    ASSERT_TRUE(inside.Init(&meeting));
+    const int id = inside.AddStartMeetingFactor();
+    EXPECT_FALSE(inside.UpdateStartMeetingFactor(id, false, 3));
+    EXPECT_FALSE(inside.UpdateStartMeetingFactor(0, true, 0));
+    EXPECT_EQ(meeting.state.starts, 0);
+    inside.ExitMeeting();
+}
+
+struct DeviceCase {
+    const char* what;
+    std::vector<std::wstring> names;
+    int index;
+    const char* name;
+};
+
+TEST(AudioDeviceChoiceTest, TheLastDeviceNamedDefaultWins) {
+    const DeviceCase cases[] = {
+        {"none", {L"Mic A", L"Mic B"}, 0, ""},
+        {"one", {L"Mic A", L"default", L"Mic B"}, 1, "default"},
+        {"several", {L"default", L"Mic", L"default"}, 2, "default"},
+        {"prefix only", {L"default mic", L"Default"}, 0, ""},
+        {"unreadable skipped", {L"", L"default"}, 1, "default"},
+        {"empty list", {}, 0, ""},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int index = -5;
+        std::string name = "x";
+        AppAVConfigHelper::FindDefaultDevice(
+            static_cast<int>(c.names.size()),
+            [&](int i, wchar_t* out, unsigned size) { wcsncpy(out, c.names[i].c_str(), size); }, false, &index, &name);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(name, c.name);
+    }
+}
+
+TEST(AudioDeviceChoiceTest, AnUnterminatedNameStaysInsideItsBuffer) {
+    int index = -1;
+    std::string name;
+    AppAVConfigHelper::FindDefaultDevice(
+        1, [](int, wchar_t* out, unsigned size) { std::fill(out, out + size, L'x'); }, false, &index, &name);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(name, "");
 }
 
 }  // namespace
