@@ -1,7 +1,8 @@
 #pragma once
-// Conversions between a multi-screen layout and the old single-screen form.
-// They work on the caller's records and keep no state.
+// The screen state the layout readers start from, beside the conversions
+// between a multi-screen layout and the old single-screen form.
 #include "MeetingCore/LayoutRecords.h"
+#include "devices/RoomWndStateUtil.h"
 
 namespace meetingcore {
 
@@ -10,20 +11,5 @@ namespace meetingcore {
 // video. The readers start every screen from it, so the area ids that the
 // wire does not carry are right.
 RoomWndState DefaultRoomWndState();
-
-// One screen's state in the old form: screen 0, the tab area's user data
-// turned from the index of its active block into that block's data type (1
-// when the index names no block). forold keeps its own tab blocks.
-void GetRoomWndStateForOld(const RoomWndState& wnd, BOOL valid_full_mode, RoomWndState* forold);
-// The main screen in the old form; when it shows data and there are several
-// screens, the video blocks of the other screens are appended to its split
-// area. Nothing for an empty map.
-void GetRoomWndStateForOld(const RoomWndStateMap& wnds, BOOL valid_full_mode, RoomWndState* forold);
-// layout_mode (and the split area's user data) from the full-area ids.
-void GetRoomWndStateFullType(RoomWndState* state);
-// layout_mode, full style and full-area ids from an old layout mode and
-// full-screen type; appends to the id set without clearing it.
-void SetOldRoomWndState(RoomWndState* state, int layout_mode, int full_type);
-BOOL IsHaveFullArea(const RoomWndState* state);
 
 }  // namespace meetingcore
