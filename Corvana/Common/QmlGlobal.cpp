@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QSysInfo>
 
+#include "Common/PropertyUtil.h"
+
 class QmlGlobalPrivate {
 public:
     explicit QmlGlobalPrivate(QmlGlobal* q) : m_qtr(q) {}
@@ -29,17 +31,13 @@ QmlGlobal::~QmlGlobal() { delete d_ptr; }
 QString QmlGlobal::productVersion() const { return d_ptr->m_strProduceVersion; }
 
 void QmlGlobal::setProductVersion(const QString& version) {
-    if (d_ptr->m_strProduceVersion == version) return;
-    d_ptr->m_strProduceVersion = version;
-    emit productVersionChanged(version);
+    AssignIfChanged(d_ptr->m_strProduceVersion, version, [this](const QString& v) { emit productVersionChanged(v); });
 }
 
 bool QmlGlobal::extendFrameEnable() const { return d_ptr->m_bExtendFrameEnable; }
 
 void QmlGlobal::setExtendFrameEnable(bool enable) {
-    if (d_ptr->m_bExtendFrameEnable == enable) return;
-    d_ptr->m_bExtendFrameEnable = enable;
-    emit extendFrameEnableChanged(enable);
+    AssignIfChanged(d_ptr->m_bExtendFrameEnable, enable, [this](bool v) { emit extendFrameEnableChanged(v); });
 }
 
 bool QmlGlobal::timeFormat() { return true; }

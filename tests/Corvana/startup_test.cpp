@@ -19,6 +19,7 @@
 #include "Common/RvGuiApplication.h"
 #include "Common/RvQmlEngine.h"
 #include "CorvanaUiTestSupport.h"
+#include "GuiTestEnvironment.h"
 #include "MeetingFront/LoginView/LoginViewProxy.h"
 #include "MeetingFront/LoginView/StartupMeetingPresenter.h"
 #include "MeetingFront/MeetingFrontDataContainer.h"
@@ -53,16 +54,6 @@ QQuickWindow* LoginWindow(RvGuiApplication* app) {
         if (root->objectName() == "loginWindow") return qobject_cast<QQuickWindow*>(root);
     }
     return nullptr;
-}
-
-// Spins the loop until done() or about ten seconds of turns.
-template <class F>
-bool SpinUntil(F done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(10000);
-    }
-    return done();
 }
 
 struct FailCase {

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "Common/AppLocalDataHelper.h"
+#include "Common/PropertyUtil.h"
 #include "Common/RvGuiApplication.h"
 #include "Common/RvQmlEngine.h"
 #include "MeetingCore/LoginRecords.h"
@@ -37,33 +38,23 @@ LoginViewProxy::~LoginViewProxy() { delete d_ptr; }
 
 qulonglong LoginViewProxy::roomId() const { return d_ptr->m_roomId; }
 void LoginViewProxy::setRoomId(qulonglong id) {
-    if (d_ptr->m_roomId == id) return;
-    d_ptr->m_roomId = id;
-    emit roomIdChanged(id);
+    AssignIfChanged(d_ptr->m_roomId, quint64(id), [this](quint64 v) { emit roomIdChanged(v); });
 }
 QString LoginViewProxy::roomPwd() const { return d_ptr->m_roomPwd; }
 void LoginViewProxy::setRoomPwd(const QString& pwd) {
-    if (d_ptr->m_roomPwd == pwd) return;
-    d_ptr->m_roomPwd = pwd;
-    emit roomPwdChanged(pwd);
+    AssignIfChanged(d_ptr->m_roomPwd, pwd, [this](const QString& v) { emit roomPwdChanged(v); });
 }
 QString LoginViewProxy::nickName() const { return d_ptr->m_nickName; }
 void LoginViewProxy::setNickName(const QString& name) {
-    if (d_ptr->m_nickName == name) return;
-    d_ptr->m_nickName = name;
-    emit nickNameChanged(name);
+    AssignIfChanged(d_ptr->m_nickName, name, [this](const QString& v) { emit nickNameChanged(v); });
 }
 bool LoginViewProxy::openCamera() const { return d_ptr->m_openCamera; }
 void LoginViewProxy::setOpenCamera(bool open) {
-    if (d_ptr->m_openCamera == open) return;
-    d_ptr->m_openCamera = open;
-    emit openCameraChanged(open);
+    AssignIfChanged(d_ptr->m_openCamera, open, [this](bool v) { emit openCameraChanged(v); });
 }
 bool LoginViewProxy::logining() const { return d_ptr->m_isLogining; }
 void LoginViewProxy::setLogining(bool on) {
-    if (d_ptr->m_isLogining == on) return;
-    d_ptr->m_isLogining = on;
-    emit loginingChanged(on);
+    AssignIfChanged(d_ptr->m_isLogining, on, [this](bool v) { emit loginingChanged(v); });
 }
 
 void LoginViewProxy::onMessage(uint msg, uint wParam, qlonglong lParam) {
