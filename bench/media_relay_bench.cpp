@@ -93,9 +93,9 @@ void PrintRatios(const benchutil::RatioReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    IComponentFactory* factory = nullptr;
-    if (FWInitFrameWorkFromPath(TRUE, nullptr, nullptr, &factory) != S_OK) return 1;
-    Framework::Install(factory);
+    Framework framework;
+    framework.SetUp();
+    if (!Framework::Factory()) return 1;
     int code;
     {
         Pair pair;
@@ -104,8 +104,6 @@ int main(int argc, char** argv) {
         g_pair = nullptr;
         pair.Stop();
     }
-    Framework::Install(nullptr);
-    factory->Release();
-    FWReleaseFrameWork();
+    framework.TearDown();
     return code;
 }

@@ -1,64 +1,14 @@
-// The component-library face of the render manager: the entry CVDll and the
-// table the framework core creates it through.
+// The component-library face of the render manager: the entry CVDll, whose
+// table the framework core creates the manager through.
 #include "ComponentLibrary.h"
 #include "VideoRenderManager.h"
 #include "mediastandin/ComponentEntry.h"
 
-#define RENDER_EXPORT __attribute__((visibility("default")))
-
 namespace {
-
-INonDelegatingUnknown* NewVideoRenderManager(IUnknown* outer, IComponentFactory*, int* hr) {
-    if (outer) {
-        if (hr) *hr = CLASS_E_NOAGGREGATION;
-        return nullptr;
-    }
-    if (hr) *hr = S_OK;
-    return new renderstandin::VideoRenderManager();
-}
-
-ComponentObject g_objects[] = {
-    {"VideoRenderManager", &CLSID_VideoRenderManager, nullptr, &NewVideoRenderManager},
-};
-
+constexpr char kName[] = "VideoRenderManager";
+typedef mediastandin::ComponentLibraryEntries<renderstandin::VideoRenderManager, &CLSID_VideoRenderManager,
+                                              &renderstandin::VideoRenderManager::LiveObjectCount, kName>
+    Entries;
 }  // namespace
 
-extern "C" {
-
-RENDER_EXPORT HRESULT WDllGetInfo(RV_UINT32* pdwFrameVersion, RV_UINT32* pdwDllVersion, RV_UINT32* pdwDllType) {
-    if (pdwFrameVersion) *pdwFrameVersion = 1;
-    if (pdwDllVersion) *pdwDllVersion = 1;
-    if (pdwDllType) *pdwDllType = 0;
-    return S_OK;
-}
-
-RENDER_EXPORT HRESULT WDllGetComponentObject(ComponentObject** ppObject, RV_UINT32* pdwCount) {
-    if (ppObject) *ppObject = g_objects;
-    if (pdwCount) *pdwCount = sizeof(g_objects) / sizeof(g_objects[0]);
-    return S_OK;
-}
-
-RENDER_EXPORT HRESULT WDllCanUnloadNow() {
-    if (renderstandin::VideoRenderManager::LiveObjectCount() != 0) return S_FALSE;
-    mediastandin::UnbindFrameworkLog();
-    return S_OK;
-}
-
-RENDER_EXPORT HRESULT WDllCreateComponent(REFCLSID rClsID, REFIID riid, IUnknown* pUnkOuter,
-                                          IComponentFactory* pFactory, void** ppv) {
-    mediastandin::BindFrameworkLog(pFactory, "VideoRenderManager");
-    return mediastandin::CreateFromTable(g_objects, sizeof(g_objects) / sizeof(g_objects[0]), rClsID, riid,
-                                         pUnkOuter, pFactory, ppv);
-}
-
-RENDER_EXPORT HRESULT CVDll(ComponentDll* pDll) {
-    if (!pDll) return E_POINTER;
-    if (pDll->dwSize != COMPONENT_DLL_SIZE) return E_FAIL;
-    pDll->DllGetInfo = &WDllGetInfo;
-    pDll->DllGetComponentObject = &WDllGetComponentObject;
-    pDll->DllCanUnloadNow = &WDllCanUnloadNow;
-    pDll->DllCreateComponent = &WDllCreateComponent;
-    return S_OK;
-}
-
-}  // extern "C"
+extern "C" __attribute__((visibility("default"))) HRESULT CVDll(ComponentDll* pDll) { return Entries::Fill(pDll); }

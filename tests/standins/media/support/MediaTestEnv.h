@@ -1,6 +1,6 @@
 #pragma once
-// Support of the media stand-in tests and benchmark: the stand-in core loaded
-// from the binary directory, components created by class id through it, a
+// Support of the media stand-in tests and benchmark: components created by
+// class id through the stand-in core (loaded as the transport's tests do), a
 // camera and a microphone driven by the test, and recorders of frames,
 // blocks and notifications that a test waits on.
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "IComponentFactory.h"
+#include "TamblinTestEnv.h"
 #include "avcore/IMultiAVMP.h"
 #include "avcore/IVideoDevice.h"
-#include "frameworksdk/FrameworkBootstrap.h"
 #include "mediastandin/MediaStandinStats.h"
 #include "wbaselib/ComRef.h"
 
@@ -28,26 +28,8 @@ namespace mediatest {
 
 using WBASELIB::ComRef;
 
-// The stand-in core for the whole test program.
-class Framework : public ::testing::Environment {
-public:
-    static IComponentFactory* Factory() { return s_factory; }
-    // For programs without GoogleTest's main (the benchmark): the factory
-    // that Create uses, or null. Not owned.
-    static void Install(IComponentFactory* factory) { s_factory = factory; }
-    void SetUp() override {
-        ASSERT_EQ(S_OK, FWInitFrameWorkFromPath(TRUE, nullptr, nullptr, &s_factory));
-        ASSERT_NE(nullptr, s_factory);
-    }
-    void TearDown() override {
-        if (s_factory) s_factory->Release();
-        s_factory = nullptr;
-        FWReleaseFrameWork();
-    }
-
-private:
-    static inline IComponentFactory* s_factory = nullptr;
-};
+// The stand-in core for the whole test program, shared with the transport's tests.
+using tamtest::Framework;
 
 template <class T>
 ComRef<T> Create(REFCLSID clsid, REFIID iid) {
