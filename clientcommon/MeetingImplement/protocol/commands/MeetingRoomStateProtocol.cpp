@@ -3,7 +3,7 @@
 #include <tinyxml.h>
 
 #include "protocol/codec/LayoutCodec.h"
-#include "protocol/codec/WndStateUtil.h"
+#include "devices/RoomWndStateUtil.h"
 #include "protocol/commands/CommandFields.h"
 #include "protocol/commands/CommandIds.h"
 #include "protocol/commands/MeetingVideoPollingProtocol.h"
