@@ -18,10 +18,9 @@ FakeAVShare::~FakeAVShare() {
 }
 
 void InstallFakes(const FakeSet& set) {
-    ResetMeetingParts();
     TheJournal() = Journal();
     MeetingPartFactories& parts = MeetingParts();
-    if (set.user_manager) {
+    if (set.user_manager && !parts.user_manager.Installed()) {
         parts.user_manager.create = [] {
             static int serial = 0;
             return AsPart<MeetingUserManager>(new FakeUserManager(++serial));
@@ -29,7 +28,7 @@ void InstallFakes(const FakeSet& set) {
         parts.user_manager.destroy = [](MeetingUserManager* p) { delete AsFake<FakeUserManager>(p); };
         parts.user_manager.view = [](MeetingUserManager* p) -> IUserManager* { return AsFake<FakeUserManager>(p); };
     }
-    if (set.room) {
+    if (set.room && !parts.meeting_room.Installed()) {
         parts.meeting_room.create = [](MeetingDataContainer*) { return AsPart<MeetingRoom>(new FakeRoom()); };
         parts.meeting_room.destroy = [](MeetingRoom* p) { delete AsFake<FakeRoom>(p); };
         parts.meeting_room.view = [](MeetingRoom* p) -> IAction* { return &AsFake<FakeRoom>(p)->self; };
@@ -45,7 +44,7 @@ void InstallFakes(const FakeSet& set) {
             for (int i = 0; i < 20; ++i) *slots[i] = &room->actions[i + 1];
         };
     }
-    if (set.links) {
+    if (set.links && !parts.server_link.Installed()) {
         parts.server_link.create = [](bool front) { return AsPart<ServerMsgProcessor>(new FakeLink(front)); };
         parts.server_link.destroy = [](ServerMsgProcessor* p) { delete AsFake<FakeLink>(p); };
         parts.server_link.view = [](ServerMsgProcessor* p) -> commonutil::IMsgHandler* {
@@ -59,7 +58,7 @@ void InstallFakes(const FakeSet& set) {
             return AsFake<FakeLink>(p)->front ? 0 : 7;
         };
     }
-    if (set.av_share) {
+    if (set.av_share && !parts.av_share.Installed()) {
         parts.av_share.create = [](commonutil::MessageDispatcher*, MeetingDataContainer* c) {
             auto* share = new FakeAVShare();
             share->container = c;
@@ -71,7 +70,7 @@ void InstallFakes(const FakeSet& set) {
             AsFake<FakeAVShare>(p)->changes.push_back(c);
         };
     }
-    if (set.startup) {
+    if (set.startup && !parts.startup.Installed()) {
         parts.startup.create = [](MeetingDataContainer*, commonutil::MessageDispatcher*, bool group) {
             return AsPart<StartupMeeting>(new FakeStartup(group));
         };

@@ -133,7 +133,8 @@ struct FakeSet {
     bool startup = true;
 };
 
-// Empties every hook, resets the journal and installs the chosen fakes.
+// Resets the journal and installs the chosen fakes into the hooks that are
+// still empty (a layer's own part stays).
 void InstallFakes(const FakeSet& set = FakeSet());
 
 }  // namespace runtimetest

@@ -75,8 +75,7 @@ BOOL OnAnswer(UINT, WPARAM w, LPARAM l, RV_UINT, RV_UINT user) {
 }
 
 void ExpectNothingAlive(LiveLibraries& libs) {
-    EXPECT_TRUE(libs.TamblinIdle()) << "a transport object is alive";
-    EXPECT_TRUE(libs.PumpFactoryIdle()) << "a pump or the pump factory is alive";
+    EXPECT_EQ(libs.Busy(), "") << "libraries with live objects (a transport, a pump, a device...)";
     EXPECT_EQ(libs.WebRequests(), 0);
     EXPECT_EQ(libs.MeetingManagers(), 0);
     EXPECT_EQ(libs.CoreObjects(), 0);
@@ -88,6 +87,8 @@ TEST(AppStartup, FullStartupAndShutdownLeaveNothingAlive) {
     {
         AppMainThreadPump root;
         AppRun run(&root);
+        // The layers' own parts, test parts where a layer has none yet.
+        meetingcore::ResetMeetingParts();
         meetingcore::InstallMeetingParts();
         runtimetest::InstallFakes();
         ASSERT_EQ(run.Start(), Step::Done);
@@ -173,6 +174,7 @@ TEST_P(AppStartupFailure, StepReportsFailureAndShutdownLeavesNothingAlive) {
     {
         AppMainThreadPump root;
         AppRun run(&root);
+        meetingcore::ResetMeetingParts();
         runtimetest::FakeSet fakes;
         fakes.user_manager = c.user_manager;
         runtimetest::InstallFakes(fakes);
@@ -208,6 +210,7 @@ TEST(AppStartup, RefusedDispatcherPumpCanBeBoundAgainAndDeliversOnTheGuiThread) 
     {
         AppMainThreadPump root;
         AppRun run(&root);
+        meetingcore::ResetMeetingParts();
         runtimetest::InstallFakes();
         StartupOptions options;
         options.set_parent_pump = &refusing;
