@@ -4,87 +4,88 @@
 
 namespace meetingcore {
 
-using codec::AddInt;
-using codec::ReadInt;
+namespace {
+
+// One integer field of a parameter record: its element, member and default.
+template <typename Record>
+struct IntField {
+    const char* name;
+    RV_INT32 Record::*member;
+    RV_INT32 def;
+};
+
+// Wire order; readers and writers both walk these tables.
+const IntField<AudioParam> kAudioFields[] = {
+    {"CapDevId", &AudioParam::cap_dev_index, 0},
+    {"PlayDevId", &AudioParam::play_dev_index, 0},
+    {"CapInput", &AudioParam::cap_input, 0},
+    {"CapVolume", &AudioParam::cap_volume, 0},
+    {"PlayVolume", &AudioParam::play_volume, 0},
+    {"CapVolumeAutoAdjust", &AudioParam::is_cap_volume_auto_adjust, 0},
+    {"EncoderID", &AudioParam::encoder_id, 0},
+    {"AEC", &AudioParam::aec, 0},
+    {"ANS", &AudioParam::ans, 0},
+    {"FEC", &AudioParam::fec, 0},
+    {"AGC", &AudioParam::agc, 0},
+    {"VAD", &AudioParam::vad, 0},
+    {"AutoAdjust", &AudioParam::is_auto_adjust, 0},
+    {"AudioEngine", &AudioParam::audio_engine, 1},
+};
+
+// "VideoModal" and "AutoAdjust" follow these.
+const IntField<VideoParam> kVideoFields[] = {
+    {"EncoderID", &VideoParam::encoder_id, 0},
+    {"EncoderMode", &VideoParam::encoder_mode, 0},
+    {"FrameRate", &VideoParam::framerate, 0},
+    {"VBRQuality", &VideoParam::vbr_quality, 0},
+    {"Bitrate", &VideoParam::bitrate, 0},
+    {"KeyFrameInterval", &VideoParam::key_frame_interval, 0},
+    {"CapDevId", &VideoParam::cap_dev_index, 0},
+    {"Width", &VideoParam::width, 0},
+    {"Heigth", &VideoParam::heigth, 0},
+    {"VideoInput", &VideoParam::video_input, 0},
+    {"VideoStandand", &VideoParam::video_standand, 0},
+    {"Denoise", &VideoParam::is_denoise, 0},
+    {"VSlip", &VideoParam::is_v_slip, 0},
+    {"ShowSysTime", &VideoParam::is_show_sys_time, 0},
+    {"ShowUserName", &VideoParam::is_show_user, 0},
+    {"DefCamera", &VideoParam::is_defCamera, 0},
+};
+
+template <typename Record, std::size_t N>
+void ReadFields(TiXmlElement* e, const IntField<Record> (&fields)[N], Record* out) {
+    for (const auto& field : fields) codec::ReadInt(e, field.name, &(out->*field.member), field.def);
+}
+
+template <typename Record, std::size_t N>
+void WriteFields(TiXmlElement* e, const IntField<Record> (&fields)[N], const Record& in) {
+    for (const auto& field : fields) codec::AddInt(e, field.name, in.*field.member);
+}
+
+}  // namespace
 
 void GetAudioParam(TiXmlElement* e, AudioParam* out) {
     if (out == nullptr) return;
-    ReadInt(e, "CapDevId", &out->cap_dev_index, 0);
-    ReadInt(e, "PlayDevId", &out->play_dev_index, 0);
-    ReadInt(e, "CapInput", &out->cap_input, 0);
-    ReadInt(e, "CapVolume", &out->cap_volume, 0);
-    ReadInt(e, "PlayVolume", &out->play_volume, 0);
-    ReadInt(e, "CapVolumeAutoAdjust", &out->is_cap_volume_auto_adjust, 0);
-    ReadInt(e, "EncoderID", &out->encoder_id, 0);
-    ReadInt(e, "AEC", &out->aec, 0);
-    ReadInt(e, "ANS", &out->ans, 0);
-    ReadInt(e, "FEC", &out->fec, 0);
-    ReadInt(e, "AGC", &out->agc, 0);
-    ReadInt(e, "VAD", &out->vad, 0);
-    ReadInt(e, "AutoAdjust", &out->is_auto_adjust, 0);
-    ReadInt(e, "AudioEngine", &out->audio_engine, 1);
+    ReadFields(e, kAudioFields, out);
 }
 
 void SetAudioParam(TiXmlElement* e, const AudioParam& param) {
     if (e == nullptr) return;
-    AddInt(e, "CapDevId", param.cap_dev_index);
-    AddInt(e, "PlayDevId", param.play_dev_index);
-    AddInt(e, "CapInput", param.cap_input);
-    AddInt(e, "CapVolume", param.cap_volume);
-    AddInt(e, "PlayVolume", param.play_volume);
-    AddInt(e, "CapVolumeAutoAdjust", param.is_cap_volume_auto_adjust);
-    AddInt(e, "EncoderID", param.encoder_id);
-    AddInt(e, "AEC", param.aec);
-    AddInt(e, "ANS", param.ans);
-    AddInt(e, "FEC", param.fec);
-    AddInt(e, "AGC", param.agc);
-    AddInt(e, "VAD", param.vad);
-    AddInt(e, "AutoAdjust", param.is_auto_adjust);
-    AddInt(e, "AudioEngine", param.audio_engine);
+    WriteFields(e, kAudioFields, param);
 }
 
 void GetVideoParam(TiXmlElement* e, VideoParam* out) {
     if (out == nullptr) return;
-    ReadInt(e, "EncoderID", &out->encoder_id, 0);
-    ReadInt(e, "EncoderMode", &out->encoder_mode, 0);
-    ReadInt(e, "FrameRate", &out->framerate, 0);
-    ReadInt(e, "VBRQuality", &out->vbr_quality, 0);
-    ReadInt(e, "Bitrate", &out->bitrate, 0);
-    ReadInt(e, "KeyFrameInterval", &out->key_frame_interval, 0);
-    ReadInt(e, "CapDevId", &out->cap_dev_index, 0);
-    ReadInt(e, "Width", &out->width, 0);
-    ReadInt(e, "Heigth", &out->heigth, 0);
-    ReadInt(e, "VideoInput", &out->video_input, 0);
-    ReadInt(e, "VideoStandand", &out->video_standand, 0);
-    ReadInt(e, "Denoise", &out->is_denoise, 0);
-    ReadInt(e, "VSlip", &out->is_v_slip, 0);
-    ReadInt(e, "ShowSysTime", &out->is_show_sys_time, 0);
-    ReadInt(e, "ShowUserName", &out->is_show_user, 0);
-    ReadInt(e, "DefCamera", &out->is_defCamera, 0);
-    ReadInt(e, "VideoModal", &out->video_modal, MODAL_CUSTOM);
+    ReadFields(e, kVideoFields, out);
+    codec::ReadInt(e, "VideoModal", &out->video_modal, MODAL_CUSTOM);
     out->wnd_auto_adjust = 1;
 }
 
 void SetVideoParam(TiXmlElement* e, const VideoParam& param) {
     if (e == nullptr) return;
-    AddInt(e, "EncoderID", param.encoder_id);
-    AddInt(e, "EncoderMode", param.encoder_mode);
-    AddInt(e, "FrameRate", param.framerate);
-    AddInt(e, "VBRQuality", param.vbr_quality);
-    AddInt(e, "Bitrate", param.bitrate);
-    AddInt(e, "KeyFrameInterval", param.key_frame_interval);
-    AddInt(e, "CapDevId", param.cap_dev_index);
-    AddInt(e, "Width", param.width);
-    AddInt(e, "Heigth", param.heigth);
-    AddInt(e, "VideoInput", param.video_input);
-    AddInt(e, "VideoStandand", param.video_standand);
-    AddInt(e, "Denoise", param.is_denoise);
-    AddInt(e, "VSlip", param.is_v_slip);
-    AddInt(e, "ShowSysTime", param.is_show_sys_time);
-    AddInt(e, "ShowUserName", param.is_show_user);
-    AddInt(e, "DefCamera", param.is_defCamera);
-    AddInt(e, "VideoModal", param.video_modal);
-    AddInt(e, "AutoAdjust", param.video_modal != MODAL_CUSTOM ? 1 : 0);
+    WriteFields(e, kVideoFields, param);
+    codec::AddInt(e, "VideoModal", param.video_modal);
+    codec::AddInt(e, "AutoAdjust", param.video_modal != MODAL_CUSTOM ? 1 : 0);
 }
 
 }  // namespace meetingcore
