@@ -111,7 +111,7 @@ TEST_P(CorePlacementTest, YieldsTheExpectedResultAndLeavesNothingLoadedAfterward
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, CorePlacementTest, ::testing::ValuesIn(kPlacements),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PlacementCase>& named) { return named.param.name; });
 
 TEST_F(BootstrapTest, RelativeComponentPathIsNeverSearched) {
     PlaceCore(Core::Good, m_coreDir);

@@ -751,8 +751,8 @@ class PrimitivesTest : public ::testing::TestWithParam<PrimitiveCase> {};
 TEST_P(PrimitivesTest, Behaves) { GetParam().run(); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrimitivesTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PrimitiveCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PrimitiveCase>& named) {
+                             return std::string(named.param.name);
                          });
 
 // ---- computed intervals ----

@@ -180,7 +180,7 @@ TEST_P(ObserverWalk, CallsObserversAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ObserverWalk, ::testing::ValuesIn(kWalks),
-                         [](const ::testing::TestParamInfo<Walk>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Walk>& named) { return named.param.name; });
 
 TEST(ObserverList, RemovedEntriesStayUntilTheNextNotification) {
     std::vector<std::string> log;

@@ -149,7 +149,7 @@ TEST_P(PumpScript, ObservesExpectedCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, PumpScript, ::testing::ValuesIn(kScripts),
-                         [](const ::testing::TestParamInfo<Script>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Script>& named) { return named.param.name; });
 
 TEST(PumpSubscription, RefusesMessageZeroAndNullHandler) {
     ManualPump pump;

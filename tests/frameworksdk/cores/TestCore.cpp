@@ -20,6 +20,7 @@ BOOL g_lastRunServer = FALSE;
 
 class TestFactory : public IComponentFactory {
 public:
+    virtual ~TestFactory() = default;
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (ppv == nullptr) return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IComponentFactory) {

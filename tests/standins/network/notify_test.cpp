@@ -38,9 +38,9 @@ protected:
     }
 
     // Takes n events (waiting for each) and checks that the queue is then empty.
-    void Drain(RV_UINT32 sock, NotifySink& sink, int n) {
+    void Drain(RV_UINT32 sock, NotifySink& events, int n) {
         for (int i = 0; i < n; ++i) {
-            WNET_EVENT* ev = WaitEvent(m_net.get(), sock, false, sink);
+            WNET_EVENT* ev = WaitEvent(m_net.get(), sock, false, events);
             ASSERT_NE(nullptr, ev) << i;
             FreeEvent(m_net.get(), ev, false);
         }

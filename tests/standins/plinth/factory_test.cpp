@@ -163,6 +163,7 @@ TEST_F(StandinCoreTest, BufferReferencesCountAcrossThreads) {
 
 class Properties : public IGetClientProperty {
 public:
+    virtual ~Properties() = default;
     BOOL GetPropertyValue(const RV_CHAR* name, RV_CHAR* value, RV_UINT32* size) override {
         auto found = values.find(name);
         if (found == values.end()) return FALSE;

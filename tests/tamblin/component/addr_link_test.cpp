@@ -82,7 +82,7 @@ const LinkCase kLinkCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, AddrLinkParse, ::testing::ValuesIn(kLinkCases),
-                         [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LinkCase>& named) { return named.param.name; });
 
 TEST(AddrLinkParseNull, NullTextIsRefusedAndLeavesTheListAlone) {
     CServerSelector selector;

@@ -64,7 +64,7 @@ const VerifyCase kVerifyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Offers, SessionRequestCheck, ::testing::ValuesIn(kVerifyCases),
-                         [](const ::testing::TestParamInfo<VerifyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<VerifyCase>& named) { return named.param.name; });
 
 TEST(SessionRequestCheckUnknown, UnregisteredApplicationIsRefusedAndOutputsStayUntouched) {
     CAppManager apps;

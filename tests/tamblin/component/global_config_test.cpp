@@ -16,6 +16,7 @@ namespace {
 // A factory that hands out the real services except one.
 class PartialFactory : public IComponentFactory {
 public:
+    virtual ~PartialFactory() = default;
     explicit PartialFactory(const _GUID& missing) : m_missing(missing) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (riid == m_missing) {
@@ -66,7 +67,7 @@ const MissingCase kMissing[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Services, GlobalConfigMissingService, ::testing::ValuesIn(kMissing),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<MissingCase>& named) { return named.param.name; });
 
 TEST(GlobalConfigInit, HoldsTheServicesUntilReleaseAndASecondReleaseReleasesNothing) {
     CGlobalConfig config;

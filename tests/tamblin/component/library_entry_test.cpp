@@ -55,6 +55,7 @@ protected:
 // An outer object that aggregates the component and counts its own references.
 class Outer : public IUnknown {
 public:
+    virtual ~Outer() = default;
     HRESULT QueryInterface(REFIID, void** ppv) override {
         *ppv = nullptr;
         return E_NOINTERFACE;

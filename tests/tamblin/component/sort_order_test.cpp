@@ -84,7 +84,7 @@ const SortCase kSortCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, SortOrder, ::testing::ValuesIn(kSortCases),
-                         [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SortCase>& named) { return named.param.name; });
 
 TEST(SortOrderComparer, NoServerComesBeforeItself) {
     ServerAddrInner a{{1, 1, T}, 40, TRUE, FALSE, TRUE, 0};

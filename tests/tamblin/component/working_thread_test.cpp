@@ -22,6 +22,7 @@ namespace {
 class RecordingCallback : public INetworkMsgCallback {
 public:
     explicit RecordingCallback(IWNetwork* net) : m_net(net) {}
+    virtual ~RecordingCallback() = default;
 
     BOOL OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent) override {
         std::lock_guard<std::mutex> lk(m_lock);

@@ -33,6 +33,7 @@ protected:
     class InnerUnknown : public IUnknown {
     public:
         explicit InnerUnknown(CFrameUnknown* pOwner) : m_pOwner(pOwner) {}
+        virtual ~InnerUnknown() = default;
         HRESULT QueryInterface(REFIID riid, void** ppv) override {
             return m_pOwner->NonDelegatingQueryInterface(riid, ppv);
         }
