@@ -52,8 +52,9 @@ bool StartupMeetingPresenter::InitModel(meetingcore::IMeetingApplication* meetin
 ILoginView* StartupMeetingPresenter::InitView(HWND window) {
     if (!m_view) {
         auto* proxy = new LoginViewProxy();
-        MsgSendUtil<LoginViewProxy>::GetInstance()->init(proxy);
         m_view = proxy;
+        // Without the channel no engine event would ever reach the window.
+        if (!MsgSendUtil<LoginViewProxy>::GetInstance()->init(proxy)) return nullptr;
         if (!proxy->initUI(window)) return nullptr;
         proxy->setViewNotify(&m_viewNotify);
         m_viewNotify.presenter = this;
