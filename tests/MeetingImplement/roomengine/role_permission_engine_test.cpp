@@ -374,3 +374,24 @@ TEST(EngineRoleNames, Predicates) {
     EXPECT_TRUE(mc::RolePermissionEngine::IsPresenter("old_presenter"));
     EXPECT_FALSE(mc::RolePermissionEngine::IsPresenter("data_sharer"));
 }
+
+// What the room's whiteboard rights follow after a change: the check after
+// the engine took the change, so a right another role or an award still
+// grants is kept (restore, and revoke from the own role).
+TEST_F(EngineTest, RightsAfterAChangeFollowTheCheckNotTheChange) {
+    Local()->state.presenter = 2;
+    Adopt({Role("attendee", {"MarkWhiteboard", "SaveWhiteboard"}), Role("presenter", {"MarkWhiteboard"})});
+    engine_.OnUpdateRolePermission("attendee", "MarkWhiteboard", false);
+    EXPECT_TRUE(mc::RolePermissionEngine::UserHoldsRole(*Local(), "attendee"));
+    EXPECT_TRUE(engine_.CheckUserPermission(mc::MARK_WHITEBOARD, 0u)) << "the presenter role still grants it";
+
+    engine_.OnUpdateUserPermission(kLocal, "SaveWhiteboard", mc::PS_DISABLE);
+    EXPECT_FALSE(engine_.CheckUserPermission(mc::SAVE_WHITEBOARD, 0u));
+    engine_.OnUpdateUserPermission(kLocal, "SaveWhiteboard", mc::PS_RESTORE);
+    EXPECT_TRUE(engine_.CheckUserPermission(mc::SAVE_WHITEBOARD, 0u)) << "the own role grants it again";
+
+    // A change to the presenter role concerns the local user through its state.
+    EXPECT_TRUE(mc::RolePermissionEngine::UserHoldsRole(*Local(), "presenter"));
+    engine_.OnUpdateRolePermission("presenter", "MarkWhiteboard", false);
+    EXPECT_FALSE(engine_.CheckUserPermission(mc::MARK_WHITEBOARD, 0u));
+}
