@@ -150,6 +150,33 @@ TEST_F(MediaSessionTest, ReceiverLeavingStopsTheSendersStream) {
     EXPECT_EQ(before.media_unwanted + 3, after.media_unwanted);
 }
 
+TEST_F(MediaSessionTest, PausingOrStoppingTheOnlyReceptionEndsTheSendersStream) {
+    FrameRecorder recorder;
+    auto a = LoggedIn(1), b = LoggedIn(2);
+    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
+    ReceiveVideo(*b, 1, 0, &recorder);
+    ASSERT_TRUE(Demanded(*a, 1));
+    ASSERT_EQ(S_OK, b->avmp->PauseRecvMedia(1, MEDIA_TYPE_VIDEO, 0, 1));
+    ASSERT_TRUE(Demanded(*a, 0));
+    ASSERT_EQ(S_OK, b->avmp->PauseRecvMedia(1, MEDIA_TYPE_VIDEO, 0, 0));
+    ASSERT_TRUE(Demanded(*a, 1));
+    std::vector<BYTE> picture = Picture(64, 32, 4);
+    a->camera.Push(64, 32, picture);
+    EXPECT_TRUE(recorder.WaitChecksum(Checksum(picture.data(), picture.size())));
+
+    // Sending switched off keeps the stream but sends nothing.
+    ASSERT_EQ(S_OK, a->avmp->EnableSend(MEDIA_TYPE_VIDEO, 0, 0));
+    MediaStandinStats before = a->Stats();
+    a->camera.Push(64, 32, picture);
+    EXPECT_EQ(before.media_unwanted + 1, a->Stats().media_unwanted);
+    ASSERT_EQ(S_OK, a->avmp->EnableSend(MEDIA_TYPE_VIDEO, 0, 1));
+
+    ASSERT_EQ(S_OK, b->avmp->StopRecvMedia(1, MEDIA_TYPE_VIDEO, 0));
+    ASSERT_TRUE(Demanded(*a, 0));
+    EXPECT_EQ(S_FALSE, b->avmp->StopRecvMedia(1, MEDIA_TYPE_VIDEO, 0));
+    EXPECT_EQ(S_FALSE, b->avmp->PauseRecvMedia(1, MEDIA_TYPE_VIDEO, 0, 1));
+}
+
 TEST_F(MediaSessionTest, SlowReceiverGetsTheNewestFrameAndTheRelayHoldsNoMoreThanAFewFrames) {
     const RV_UINT32 w = 1280, h = 720, frames = 60;
     const size_t packet = kHeaderSize + kMediaHeaderSize + w * h * 3 / 2;
