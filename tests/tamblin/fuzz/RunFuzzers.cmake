@@ -1,5 +1,6 @@
 # Builds each harness with clang++ -fsanitize=fuzzer,address and runs it for
-# SECONDS. Exit 77 (skipped) when no clang++ is available.
+# SECONDS. LIBS (optional) are linked after the sources. Exit 77 (skipped)
+# when no clang++ is available.
 if(NOT CLANGXX OR NOT EXISTS "${CLANGXX}")
   message("clang++ not found: fuzz harnesses skipped")
   cmake_language(EXIT 77)
@@ -11,7 +12,7 @@ foreach(h IN LISTS harness_list)
   set(exe ${OUT_DIR}/${stem})
   execute_process(
     COMMAND ${CLANGXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-            ${INCLUDES} ${h} ${SOURCES} -o ${exe}
+            ${INCLUDES} ${h} ${SOURCES} ${LIBS} -o ${exe}
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "building ${stem} failed (${rc})")
