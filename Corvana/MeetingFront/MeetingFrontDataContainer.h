@@ -36,11 +36,8 @@ public:
     size_t StatusCount() const { return m_status_data.size(); }
 
 private:
-    bool m_can_logout = false;
-    bool m_can_cancel_startup = false;
     bool m_is_auto_broadcast_video = false;
     bool m_is_auto_broadcast_audio = false;
     std::vector<unsigned char> m_status_data = std::vector<unsigned char>(SD_COUNT, 0);
-    VeRazizud::RV_UINT32 m_pwd_try_count = 0;
     meetingcore::LoginParam m_startup_param;
 };

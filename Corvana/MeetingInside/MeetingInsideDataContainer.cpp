@@ -151,6 +151,27 @@ void MeetingInsideDataContainer::ExitMeeting() {
     m_start_factor = StartMeetingFactor();
 }
 
+RV_UINT32 MeetingInsideDataContainer::CachedRoomLimit(RV_UINT32* cache, RV_UINT32 meetingcore::RoomConfig::*field) {
+    if (!m_meeting_config) return 0;
+    if (*cache == 0) {
+        const meetingcore::RoomConfig* room = m_meeting_config->ReadRoomConfig();
+        if (room) *cache = room->*field;
+    }
+    return *cache;
+}
+
+RV_UINT32 MeetingInsideDataContainer::GetMaxBroadcastAudioCount() {
+    return CachedRoomLimit(&m_max_broadcast_audio_count, &meetingcore::RoomConfig::audio_broadcast_count);
+}
+
+RV_UINT32 MeetingInsideDataContainer::GetMaxRecvVideoCount() {
+    return CachedRoomLimit(&m_max_recv_video_count, &meetingcore::RoomConfig::video_recv_count_attender);
+}
+
+RV_UINT32 MeetingInsideDataContainer::GetMaxBroadcastVideoCount() {
+    return CachedRoomLimit(&m_max_broadcast_video_count, &meetingcore::RoomConfig::video_broadcast_count);
+}
+
 const meetingcore::RoomWndState* MeetingInsideDataContainer::GetWndState(BYTE screen) const {
     for (const auto& entry : m_meeting_wnd_state.layoutInfo.wnd_state) {
         if (entry.second.screen_id == screen) return &entry.second;

@@ -18,7 +18,6 @@
 
 namespace meetingcore {
 class IMeetingApplication;
-class IRolePermissionAction;
 class IMeetingConfig;
 class IUserManager;
 class ICallUserManager;
@@ -78,6 +77,11 @@ public:
     bool CheckUserPermission(meetingcore::RolePermission permission, const meetingcore::RoomUserInfo* user);
     const MeetingWndState& GetMeetingWndState() const { return m_meeting_wnd_state; }
     const LayoutInfo* GetMeetingScreenLayoutInfo(VeRazizud::RV_UINT32 screen) const;
+    // 0 without meeting configuration; read once from the room configuration.
+    VeRazizud::RV_UINT32 GetMaxBroadcastAudioCount();
+    VeRazizud::RV_UINT32 GetMaxRecvVideoCount();
+    VeRazizud::RV_UINT32 GetMaxBroadcastVideoCount();
+    bool IsLocalUser(VeRazizud::RV_UINT32 id) { return id == 0 || id == GetLocalUserID(); }
     bool IsEnableMultiScreen() const { return m_enable_multi_screen; }
     bool IsMeetingClosed() const { return m_is_meeting_close; }
     bool IsMeetingSessionClosed() const { return m_is_meeting_session_closed; }
@@ -99,9 +103,9 @@ private:
     bool OperateUser(UserFlagList& list, VeRazizud::RV_UINT32 id, OP op);
     static bool OperateUser(UserIdList& list, VeRazizud::RV_UINT32 id, OP op);
     void LocalUserFirst(UserIdList& list);
+    VeRazizud::RV_UINT32 CachedRoomLimit(VeRazizud::RV_UINT32* cache, VeRazizud::RV_UINT32 meetingcore::RoomConfig::*field);
 
     meetingcore::IMeetingStateAction* m_meeting_state = nullptr;
-    meetingcore::IRolePermissionAction* m_role_permission = nullptr;
     meetingcore::IMeetingConfig* m_meeting_config = nullptr;
     meetingcore::IUserManager* m_user_mgr = nullptr;
     meetingcore::ICallUserManager* m_call_user_mgr = nullptr;
@@ -110,23 +114,17 @@ private:
     StartMeetingFactor m_start_factor;
     bool m_is_meeting_close = true;
     bool m_is_meeting_session_closed = true;
-    bool m_is_main_meeting = true;
     VeRazizud::RV_UINT32 m_presenter = 0;
-    VeRazizud::RV_UINT32 m_whiteboard_user = 0;
-    VeRazizud::RV_UINT32 m_mediashare_user = 0;
     VeRazizud::RV_UINT32 m_appshare_user = 0;
     VeRazizud::RV_UINT32 m_max_broadcast_audio_count = 0;
     VeRazizud::RV_UINT32 m_max_recv_video_count = 0;
     VeRazizud::RV_UINT32 m_max_broadcast_video_count = 0;
-    VeRazizud::RV_UINT32 m_max_white_board_count = 9;
-    VeRazizud::RV_UINT32 m_max_tile_split_count = 64;
     meetingcore::RoomInfo m_room_info;
     MeetingWndState m_meeting_wnd_state;
     bool m_enable_multi_screen = true;
     bool m_enable_audio = false;
     bool m_enable_video = false;
     bool m_enable_multi_video = false;
-    MeetingLayout m_switch_meeting_layout = ML_NONE;
     std::shared_ptr<std::map<VeRazizud::RV_UINT32, MSBlockData::DataInfo>> m_meeting_video_share;
     std::shared_ptr<std::map<VeRazizud::RV_UINT32, MSBlockData::DataInfo>> m_meeting_video_polling;
     std::shared_ptr<std::map<VeRazizud::RV_UINT32, LayoutInfo>> m_meeting_layout;
