@@ -86,8 +86,8 @@ void PrintRatios(const benchutil::RatioReporter& r) {
                  "BM_RelayToRawCallback/1920/1080/real_time", "BM_Memcpy/1920/1080/real_time", 1, " us");
     r.PrintRatio("frames per second 1280x720, relay", "items_per_second", "BM_RelayToRawCallback/1280/720/real_time",
                  "BM_Memcpy/1280/720/real_time");
-    r.PrintRatio("frames per second 1920x1080, relay", "items_per_second",
-                 "BM_RelayToRawCallback/1920/1080/real_time", "BM_Memcpy/1920/1080/real_time");
+    r.PrintRatio("frames per second 1920x1080, relay", "items_per_second", "BM_RelayToRawCallback/1920/1080/real_time",
+                 "BM_Memcpy/1920/1080/real_time");
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ public:
         RV_UINT user_data;
         std::vector<BYTE> data;
     };
-    RV_INT32 OnMediaData(BYTE type, BYTE id, BYTE* data, RV_UINT32 length, RV_UINT32 user,
-                         RV_UINT user_data) override {
+    RV_INT32 OnMediaData(BYTE type, BYTE id, BYTE* data, RV_UINT32 length, RV_UINT32 user, RV_UINT user_data) override {
         std::lock_guard<std::mutex> guard(m_lock);
         m_items.push_back(Item{type, id, user, user_data, std::vector<BYTE>(data, data + length)});
         m_changed.notify_all();
@@ -108,14 +107,17 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MediaVideoTest,
 TEST_F(MediaSessionTest, SoundBlocksReachThePlaybackSourceAndTheDataSinkInOrder) {
     SinkRecorder sink;
     auto a = LoggedIn(1), b = LoggedIn(2);
-    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_AUDIO, 0, static_cast<IAudioDevice*>(&a->audio), CHANNELTYPE_UNRELIABLE));
+    ASSERT_EQ(S_OK,
+              a->avmp->AddSource2(MEDIA_TYPE_AUDIO, 0, static_cast<IAudioDevice*>(&a->audio), CHANNELTYPE_UNRELIABLE));
     RV_UINT32 source = b->audio.CreatePlaySource(1, 0);
     ASSERT_EQ(S_OK, b->avmp->SetDataSink(1, 99, MEDIA_TYPE_AUDIO, 0, &sink));
     ASSERT_EQ(S_OK, b->avmp->StartRecvMedia2(1, MEDIA_TYPE_AUDIO, 0, source, CHANNELTYPE_UNRELIABLE));
     ASSERT_TRUE(Demanded(*a, 1));
     std::vector<std::vector<BYTE>> blocks;
-    for (RV_UINT32 i = 0; i < 5; ++i) blocks.push_back(Picture(320, 1, i));  // 480 bytes each
-    for (auto& block : blocks) a->audio.Push(block);
+    for (RV_UINT32 i = 0; i < 5; ++i)
+        blocks.push_back(Picture(320, 1, i));  // 480 bytes each
+    for (auto& block : blocks)
+        a->audio.Push(block);
 
     EXPECT_EQ(blocks, b->audio.WaitPlayed(source, blocks.size()));
     std::vector<SinkRecorder::Item> got = sink.Wait(blocks.size());
@@ -144,7 +146,8 @@ TEST_F(MediaSessionTest, ReceiverLeavingStopsTheSendersStream) {
     ASSERT_TRUE(Demanded(*a, 0));
     EXPECT_TRUE(Eventually([&] { return relay.ConnectionCount() == 1; }));
     MediaStandinStats before = a->Stats();
-    for (int i = 0; i < 3; ++i) a->camera.Push(64, 32, picture);
+    for (int i = 0; i < 3; ++i)
+        a->camera.Push(64, 32, picture);
     MediaStandinStats after = a->Stats();
     EXPECT_EQ(before.media_queued, after.media_queued);
     EXPECT_EQ(before.media_unwanted + 3, after.media_unwanted);
@@ -274,7 +277,8 @@ TEST_F(MediaSessionTest, ChannelWithoutASenderShowsThePictureOfItsUser) {
 TEST_F(MediaSessionTest, RemovedSourcesLetGoOfTheirDevices) {
     auto a = LoggedIn(1);
     ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 3, &a->camera, CHANNELTYPE_UNRELIABLE));
-    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_AUDIO, 0, static_cast<IAudioDevice*>(&a->audio), CHANNELTYPE_UNRELIABLE));
+    ASSERT_EQ(S_OK,
+              a->avmp->AddSource2(MEDIA_TYPE_AUDIO, 0, static_cast<IAudioDevice*>(&a->audio), CHANNELTYPE_UNRELIABLE));
     EXPECT_EQ(1u, a->camera.SinkCount());
     EXPECT_EQ(1u, a->audio.SinkCount());
     EXPECT_EQ(S_OK, a->avmp->RemoveSource(MEDIA_TYPE_VIDEO, 3));
@@ -283,7 +287,8 @@ TEST_F(MediaSessionTest, RemovedSourcesLetGoOfTheirDevices) {
     EXPECT_EQ(S_OK, a->avmp->RemoveAllSource());
     EXPECT_EQ(0u, a->audio.SinkCount());
     // A source that is neither a camera nor an audio device is refused.
-    EXPECT_EQ(E_NOINTERFACE, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 1, static_cast<IAudioDevice*>(&a->audio), CHANNELTYPE_UNRELIABLE));
+    EXPECT_EQ(E_NOINTERFACE,
+              a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 1, static_cast<IAudioDevice*>(&a->audio), CHANNELTYPE_UNRELIABLE));
     EXPECT_EQ(E_INVALIDARG, a->avmp->AddSource2(9, 1, &a->camera, CHANNELTYPE_UNRELIABLE));
 }
 

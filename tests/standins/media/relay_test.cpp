@@ -3,8 +3,8 @@
 // input dropped or refused without harm to the connection or the relay.
 #include <gtest/gtest.h>
 
-#include "RawRelayClient.h"
 #include "MediaTestEnv.h"
+#include "RawRelayClient.h"
 #include "mediarelay/MediaRelay.h"
 
 namespace {

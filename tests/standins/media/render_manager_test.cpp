@@ -145,7 +145,8 @@ TEST_P(RenderDetachTest, NoCallbackRunsOrStartsOnceItReturns) {
         std::atomic<bool> stop{false};
         std::vector<BYTE> picture = Picture(160, 120, static_cast<RV_UINT32>(round));
         std::thread producer([&] {
-            while (!stop) Deliver(id, 160, 120, picture);
+            while (!stop)
+                Deliver(id, 160, 120, picture);
         });
         ASSERT_TRUE(Eventually([&] { return probe.calls >= 5; }));
         if (GetParam() == LetGo::ClearCallback) {
@@ -156,7 +157,8 @@ TEST_P(RenderDetachTest, NoCallbackRunsOrStartsOnceItReturns) {
         probe.released = true;
         EXPECT_FALSE(probe.inside);
         // Frames keep coming for a while after the detach.
-        for (int i = 0; i < 200; ++i) std::this_thread::yield();
+        for (int i = 0; i < 200; ++i)
+            std::this_thread::yield();
         stop = true;
         producer.join();
         // The render thread serves renders in order: once a later render got
@@ -183,7 +185,8 @@ TEST(RenderManagerLifeTest, ReleasedWithRendersAndFramesPendingLeavesNothing) {
         BITMAPINFOHEADER h{};
         h.biWidth = 64;
         h.biHeight = 64;
-        for (int i = 0; i < 10; ++i) input->DeliverFrame(id, &h, picture.data(), static_cast<RV_UINT32>(picture.size()));
+        for (int i = 0; i < 10; ++i)
+            input->DeliverFrame(id, &h, picture.data(), static_cast<RV_UINT32>(picture.size()));
     }
     EXPECT_EQ(S_OK, CanUnloadNow("libVideoRenderManager.so"));
 }

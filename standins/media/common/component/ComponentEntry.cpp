@@ -19,8 +19,8 @@ void WriteTraceLine(const char* line) {
 }
 }  // namespace
 
-HRESULT CreateFromTable(const ComponentObject* objects, size_t count, REFCLSID clsid, REFIID riid,
-                        IUnknown* outer, IComponentFactory* factory, void** ppv) {
+HRESULT CreateFromTable(const ComponentObject* objects, size_t count, REFCLSID clsid, REFIID riid, IUnknown* outer,
+                        IComponentFactory* factory, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     for (size_t i = 0; i < count; ++i) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "avcore/IVideoDevice.h"
 #include "mediastandin/MediaLog.h"
 #include "mediastandin/MediaNet.h"
-#include "avcore/IVideoDevice.h"
 #include "mediastandin/TestPattern.h"
 
 namespace avmpstandin {
@@ -45,13 +45,17 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
     MultiAVMP* owner;
     BYTE type;
     BYTE id;
-    IVideoDevice* camera = nullptr;         // one reference
-    IAudioDevice* microphone = nullptr;     // one reference
+    IVideoDevice* camera = nullptr;      // one reference
+    IAudioDevice* microphone = nullptr;  // one reference
 };
 
-int MultiAVMP::LiveObjectCount() { return g_live + RelayLink::LiveObjectCount(); }
+int MultiAVMP::LiveObjectCount() {
+    return g_live + RelayLink::LiveObjectCount();
+}
 
-MultiAVMP::MultiAVMP() { ++g_live; }
+MultiAVMP::MultiAVMP() {
+    ++g_live;
+}
 
 MultiAVMP::~MultiAVMP() {
     Logout();
@@ -78,7 +82,9 @@ HRESULT MultiAVMP::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-ULONG MultiAVMP::AddRef() { return ++m_refs; }
+ULONG MultiAVMP::AddRef() {
+    return ++m_refs;
+}
 
 ULONG MultiAVMP::Release() {
     ULONG left = --m_refs;
@@ -135,7 +141,8 @@ HRESULT MultiAVMP::Login(const GUID* pServerGuid, RV_UINT32 nUserID, RV_INT32 nS
     PacketHeader h;
     h.kind = PACKET_LOGIN;
     h.user_id = nUserID;
-    auto link = std::make_unique<RelayLink>(static_cast<RelayLink::Owner*>(this), address, MakePacket(h, body, kLoginBodySize));
+    auto link =
+        std::make_unique<RelayLink>(static_cast<RelayLink::Owner*>(this), address, MakePacket(h, body, kLoginBodySize));
     std::lock_guard<std::mutex> guard(m_lock);
     m_user = nUserID;
     m_notify = pNotify ? *pNotify : WBASE_NOTIFY();
@@ -283,8 +290,8 @@ void MultiAVMP::OnLinkTick() {
         bih.biPlanes = 1;
         bih.biBitCount = 12;
         bih.biSizeImage = static_cast<DWORD>(picture.size());
-        if (SUCCEEDED(m_render_input->DeliverFrame(s.second, &bih, picture.data(),
-                                                   static_cast<RV_UINT32>(picture.size())))) {
+        if (SUCCEEDED(
+                m_render_input->DeliverFrame(s.second, &bih, picture.data(), static_cast<RV_UINT32>(picture.size())))) {
             ++m_patterns_shown;
         }
     }
@@ -326,8 +333,7 @@ std::unique_ptr<MultiAVMP::Source> MultiAVMP::Attach(BYTE type, BYTE id, IUnknow
         source->camera = camera;
     } else {
         IAudioDevice* microphone = nullptr;
-        if (FAILED(component->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&microphone))) ||
-            !microphone) {
+        if (FAILED(component->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&microphone))) || !microphone) {
             return nullptr;
         }
         source->microphone = microphone;
@@ -402,15 +408,22 @@ HRESULT MultiAVMP::RemoveAllSource() {
             }
         }
     }
-    for (auto& s : sources) Detach(std::move(s.second));
+    for (auto& s : sources)
+        Detach(std::move(s.second));
     return S_OK;
 }
 
 // Pictures are sent at the size the camera gives: nothing to adapt.
-BOOL MultiAVMP::EnableWinSizeAdaptive(BYTE, BYTE, int) { return TRUE; }
-BOOL MultiAVMP::EnableWinSizeAdaptiveSend(BYTE, BYTE, int) { return TRUE; }
+BOOL MultiAVMP::EnableWinSizeAdaptive(BYTE, BYTE, int) {
+    return TRUE;
+}
+BOOL MultiAVMP::EnableWinSizeAdaptiveSend(BYTE, BYTE, int) {
+    return TRUE;
+}
 
-HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE, const VideoMaxParam* pParam) { return pParam ? S_OK : E_POINTER; }
+HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE, const VideoMaxParam* pParam) {
+    return pParam ? S_OK : E_POINTER;
+}
 
 HRESULT MultiAVMP::EnableSend(BYTE bMediaType, BYTE bMediaID, int nEnable) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -481,7 +494,9 @@ HRESULT MultiAVMP::GetQosState(MULTIAV_QOSSTATE* pState) {
     return S_OK;
 }
 
-HRESULT MultiAVMP::EnableReuseUdpPort(int) { return S_OK; }
+HRESULT MultiAVMP::EnableReuseUdpPort(int) {
+    return S_OK;
+}
 
 void MultiAVMP::GetStats(MediaStandinStats* pStats) {
     if (!pStats) return;

@@ -301,7 +301,8 @@ void MediaRelay::Engine::OnLogin(Connection* c, const PacketHeader& h, const BYT
             if (std::get<0>(k) == h.user_id) wanted.insert(SourceKey(std::get<1>(k), std::get<2>(k)));
         }
     }
-    for (const SourceKey& s : wanted) Send(c, MakeBarePacket(PACKET_DEMAND, 0, s.first, s.second, kFlagOn));
+    for (const SourceKey& s : wanted)
+        Send(c, MakeBarePacket(PACKET_DEMAND, 0, s.first, s.second, kFlagOn));
 }
 
 void MediaRelay::Engine::OnAnnounce(Connection* c, const PacketHeader& h) {
@@ -326,8 +327,7 @@ void MediaRelay::Engine::OnSubscribe(Connection* c, const PacketHeader& h) {
         if (!c->subscribed.insert(key).second) return;
         Connection* owner = Find(c->room, h.user_id);
         bool present = owner && owner->announced.count(SourceKey(h.media_type, h.media_id));
-        Send(c, MakeBarePacket(PACKET_SOURCE_STATE, h.user_id, h.media_type, h.media_id,
-                               present ? kFlagOn : kFlagOff));
+        Send(c, MakeBarePacket(PACKET_SOURCE_STATE, h.user_id, h.media_type, h.media_id, present ? kFlagOn : kFlagOff));
     } else {
         if (c->subscribed.erase(key) == 0) return;
         c->writer.DropStream(key);
@@ -339,8 +339,8 @@ void MediaRelay::Engine::OnMedia(Connection* c, const PacketHeader& h, std::shar
     RV_UINT32 width = 0, height = 0;
     bool ok = CheckMediaBody(h, packet->data() + kHeaderSize, &width, &height);
     if (!ok) {
-        MediaLog("MediaRelay: malformed media (type %u, id %u, %u bytes) from %s, dropped.\n", h.media_type,
-                 h.media_id, h.body_length, c->name.c_str());
+        MediaLog("MediaRelay: malformed media (type %u, id %u, %u bytes) from %s, dropped.\n", h.media_type, h.media_id,
+                 h.body_length, c->name.c_str());
         return;
     }
     // The sender is who logged in on this connection, whatever it wrote.
@@ -382,13 +382,29 @@ void MediaRelay::Engine::Leave(Connection* c) {
 
 MediaRelay::MediaRelay() : m_engine(std::make_unique<Engine>()) {}
 MediaRelay::~MediaRelay() = default;
-bool MediaRelay::Start(RV_UINT16 port) { return m_engine->Start(port); }
-void MediaRelay::Stop() { m_engine->Stop(); }
-RV_UINT16 MediaRelay::Port() const { return m_engine->port; }
-size_t MediaRelay::ConnectionCount() const { return m_engine->connections; }
-size_t MediaRelay::HeldBytes() const { return m_engine->held; }
-RV_UINT64 MediaRelay::DroppedPackets() const { return m_engine->dropped; }
-RV_UINT64 MediaRelay::ForwardedPackets() const { return m_engine->forwarded; }
-int MediaRelay::LiveObjectCount() { return g_live; }
+bool MediaRelay::Start(RV_UINT16 port) {
+    return m_engine->Start(port);
+}
+void MediaRelay::Stop() {
+    m_engine->Stop();
+}
+RV_UINT16 MediaRelay::Port() const {
+    return m_engine->port;
+}
+size_t MediaRelay::ConnectionCount() const {
+    return m_engine->connections;
+}
+size_t MediaRelay::HeldBytes() const {
+    return m_engine->held;
+}
+RV_UINT64 MediaRelay::DroppedPackets() const {
+    return m_engine->dropped;
+}
+RV_UINT64 MediaRelay::ForwardedPackets() const {
+    return m_engine->forwarded;
+}
+int MediaRelay::LiveObjectCount() {
+    return g_live;
+}
 
 }  // namespace mediarelay

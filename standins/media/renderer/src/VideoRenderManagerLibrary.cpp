@@ -11,4 +11,6 @@ typedef mediastandin::ComponentLibraryEntries<renderstandin::VideoRenderManager,
     Entries;
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT CVDll(ComponentDll* pDll) { return Entries::Fill(pDll); }
+extern "C" __attribute__((visibility("default"))) HRESULT CVDll(ComponentDll* pDll) {
+    return Entries::Fill(pDll);
+}

@@ -10,8 +10,8 @@ namespace mediastandin {
 
 // Creates the template whose class id matches and queries riid on it. The
 // creation reference is dropped, so the object dies when the query fails.
-HRESULT CreateFromTable(const ComponentObject* objects, size_t count, REFCLSID clsid, REFIID riid,
-                        IUnknown* outer, IComponentFactory* factory, void** ppv);
+HRESULT CreateFromTable(const ComponentObject* objects, size_t count, REFCLSID clsid, REFIID riid, IUnknown* outer,
+                        IComponentFactory* factory, void** ppv);
 
 // Routes MediaLog lines to the named framework logger (trace level); harmless
 // when already bound or when the factory has no log centre.

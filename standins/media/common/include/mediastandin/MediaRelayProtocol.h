@@ -76,7 +76,7 @@ constexpr RV_UINT32 kOffLoginAppId = 20;
 //   0  u32 result        one of the LOGIN_ results
 constexpr RV_UINT32 kLoginReplyBodySize = 4;
 constexpr RV_UINT32 LOGIN_OK = 0;
-constexpr RV_UINT32 LOGIN_MALFORMED = 1;    // body of the wrong length, or user id 0
+constexpr RV_UINT32 LOGIN_MALFORMED = 1;     // body of the wrong length, or user id 0
 constexpr RV_UINT32 LOGIN_USER_PRESENT = 2;  // the user is logged in to the room on another connection
 
 // --- ANNOUNCE, SUBSCRIBE, DEMAND, SOURCE_STATE: the bare header ----------------------------
@@ -110,7 +110,9 @@ inline void Put32(BYTE* p, RV_UINT32 v) {
     p[2] = static_cast<BYTE>(v >> 8);
     p[3] = static_cast<BYTE>(v);
 }
-inline RV_UINT16 Get16(const BYTE* p) { return static_cast<RV_UINT16>((p[0] << 8) | p[1]); }
+inline RV_UINT16 Get16(const BYTE* p) {
+    return static_cast<RV_UINT16>((p[0] << 8) | p[1]);
+}
 inline RV_UINT32 Get32(const BYTE* p) {
     return (static_cast<RV_UINT32>(p[0]) << 24) | (static_cast<RV_UINT32>(p[1]) << 16) |
            (static_cast<RV_UINT32>(p[2]) << 8) | p[3];

@@ -3,14 +3,15 @@
 // reached through QueryInterface(IID_IMediaStandinStats) on the processor.
 #include "wbaselib/unknwn.h"
 
-inline constexpr _GUID IID_IMediaStandinStats = {0x194D5E82, 0x34E3, 0x493B, {0xAB, 0x85, 0x46, 0xC5, 0xC9, 0xC7, 0xC0, 0xC6}};
+inline constexpr _GUID IID_IMediaStandinStats = {
+    0x194D5E82, 0x34E3, 0x493B, {0xAB, 0x85, 0x46, 0xC5, 0xC9, 0xC7, 0xC0, 0xC6}};
 
 struct MediaStandinStats {
-    RV_UINT64 media_queued = 0;     // frames and blocks of its sources queued for the relay
-    RV_UINT64 media_unwanted = 0;   // of its sources, dropped since nobody receives them (or sending is off)
-    RV_UINT64 media_dropped = 0;    // queued, then replaced by a newer one before it was written
-    RV_UINT64 media_received = 0;   // frames and blocks received for its receptions
-    RV_UINT64 patterns_shown = 0;   // test pictures given to renders of channels without a sender
+    RV_UINT64 media_queued = 0;      // frames and blocks of its sources queued for the relay
+    RV_UINT64 media_unwanted = 0;    // of its sources, dropped since nobody receives them (or sending is off)
+    RV_UINT64 media_dropped = 0;     // queued, then replaced by a newer one before it was written
+    RV_UINT64 media_received = 0;    // frames and blocks received for its receptions
+    RV_UINT64 patterns_shown = 0;    // test pictures given to renders of channels without a sender
     RV_UINT32 streams_demanded = 0;  // of its sources, how many someone receives now
     RV_UINT32 logged_in = 0;         // 1 while logged in to the relay
 };
