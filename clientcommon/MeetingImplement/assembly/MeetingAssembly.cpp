@@ -1,6 +1,7 @@
 #include "assembly/MeetingAssembly.h"
 
 #include "devices/DeviceParts.h"
+#include "protocol/ProtocolParts.h"
 #include "runtime/MeetingPartFactories.h"
 
 namespace meetingcore {
@@ -11,6 +12,7 @@ void InstallMeetingParts() {
     // with any further operation of its hook set beside it.
     MeetingPartFactories& parts = MeetingParts();
     InstallDeviceParts(&parts);
+    InstallProtocolParts(&parts);
 }
 
 }  // namespace meetingcore
