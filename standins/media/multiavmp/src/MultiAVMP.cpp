@@ -280,6 +280,11 @@ void MultiAVMP::OnLinkTick() {
             }
         }
     }
+    // Pictures of channels that found their sender or ended are not kept.
+    for (auto it = m_patterns.begin(); it != m_patterns.end();) {
+        bool still = std::any_of(silent.begin(), silent.end(), [&](const auto& s) { return s.first == it->first; });
+        it = still ? std::next(it) : m_patterns.erase(it);
+    }
     for (auto& s : silent) {
         std::vector<BYTE>& picture = m_patterns[s.first];
         if (picture.empty()) picture = LabelPattern(std::get<0>(s.first), std::get<2>(s.first));
