@@ -13,6 +13,7 @@
 
 #include "AppEnv.h"
 #include "ComponentDll.h"
+#include "MeetingCore/ILocalAVDevice.h"
 #include "Common/AppMainThreadPump.h"
 #include "QtLoop.h"
 #include "assembly/MeetingAssembly.h"
