@@ -151,71 +151,40 @@ IAction* MeetingApplication::GetMeetingRoomAction(MeetingActionType type) {
     return FeatureOf(features, type);
 }
 
-void MeetingApplication::ForwardDeviceChange(const AVShareDeviceChange& change) {
+void MeetingApplication::ForwardDeviceChange(AVShareDeviceChange::Kind kind, bool enable, RV_UINT32 value,
+                                             RV_INT32 id, const AudioParam* audio, const VideoParam* video) {
     const auto& hook = MeetingParts().av_share;
     if (!m_current_meeting || !m_current_meeting->av_share || !hook.device_change) return;
+    AVShareDeviceChange change{kind};
+    change.enable = enable;
+    change.value = value;
+    change.id = id;
+    change.audio = audio;
+    change.video = video;
     hook.device_change(m_current_meeting->av_share, change);
 }
 
-void MeetingApplication::OnSetEnableCapDevice(bool enable) {
-    AVShareDeviceChange c{AVShareDeviceChange::SET_ENABLE_CAP_DEVICE};
-    c.enable = enable;
-    ForwardDeviceChange(c);
-}
+using Change = AVShareDeviceChange;
 
-void MeetingApplication::OnSetCapVolume(RV_UINT32 volume) {
-    AVShareDeviceChange c{AVShareDeviceChange::SET_CAP_VOLUME};
-    c.value = volume;
-    ForwardDeviceChange(c);
-}
-
-void MeetingApplication::OnApplyCapDevice(RV_UINT32 index) {
-    AVShareDeviceChange c{AVShareDeviceChange::APPLY_CAP_DEVICE};
-    c.value = index;
-    ForwardDeviceChange(c);
-}
-
+void MeetingApplication::OnSetEnableCapDevice(bool enable) { ForwardDeviceChange(Change::SET_ENABLE_CAP_DEVICE, enable); }
+void MeetingApplication::OnSetCapVolume(RV_UINT32 volume) { ForwardDeviceChange(Change::SET_CAP_VOLUME, false, volume); }
+void MeetingApplication::OnApplyCapDevice(RV_UINT32 index) { ForwardDeviceChange(Change::APPLY_CAP_DEVICE, false, index); }
 void MeetingApplication::OnSetEnablePlayDevice(bool enable) {
-    AVShareDeviceChange c{AVShareDeviceChange::SET_ENABLE_PLAY_DEVICE};
-    c.enable = enable;
-    ForwardDeviceChange(c);
+    ForwardDeviceChange(Change::SET_ENABLE_PLAY_DEVICE, enable);
 }
-
-void MeetingApplication::OnSetPlayVolume(RV_UINT32 volume) {
-    AVShareDeviceChange c{AVShareDeviceChange::SET_PLAY_VOLUME};
-    c.value = volume;
-    ForwardDeviceChange(c);
-}
-
+void MeetingApplication::OnSetPlayVolume(RV_UINT32 volume) { ForwardDeviceChange(Change::SET_PLAY_VOLUME, false, volume); }
 void MeetingApplication::OnApplyPlayDevice(RV_UINT32 index) {
-    AVShareDeviceChange c{AVShareDeviceChange::APPLY_PLAY_DEVICE};
-    c.value = index;
-    ForwardDeviceChange(c);
+    ForwardDeviceChange(Change::APPLY_PLAY_DEVICE, false, index);
 }
-
 void MeetingApplication::OnApplyAudioParam(const AudioParam& param) {
-    AVShareDeviceChange c{AVShareDeviceChange::APPLY_AUDIO_PARAM};
-    c.audio = &param;
-    ForwardDeviceChange(c);
+    ForwardDeviceChange(Change::APPLY_AUDIO_PARAM, false, 0, 0, &param);
 }
-
-void MeetingApplication::OnSetEnableVideo(bool enable) {
-    AVShareDeviceChange c{AVShareDeviceChange::SET_ENABLE_VIDEO};
-    c.enable = enable;
-    ForwardDeviceChange(c);
-}
-
+void MeetingApplication::OnSetEnableVideo(bool enable) { ForwardDeviceChange(Change::SET_ENABLE_VIDEO, enable); }
 void MeetingApplication::OnSetDefaultVideoDevice(RV_INT32 id) {
-    AVShareDeviceChange c{AVShareDeviceChange::SET_DEFAULT_VIDEO_DEVICE};
-    c.id = id;
-    ForwardDeviceChange(c);
+    ForwardDeviceChange(Change::SET_DEFAULT_VIDEO_DEVICE, false, 0, id);
 }
-
 void MeetingApplication::OnApplyVideoParam(RV_INT32 id, const VideoParam& param) {
-    AVShareDeviceChange c{AVShareDeviceChange::APPLY_VIDEO_PARAM};
-    c.id = id;
-    c.video = &param;
-    ForwardDeviceChange(c);
+    ForwardDeviceChange(Change::APPLY_VIDEO_PARAM, false, 0, id, nullptr, &param);
 }
 
 }  // namespace meetingcore

@@ -73,7 +73,9 @@ public:
     void OnApplyVideoParam(RV_INT32 id, const VideoParam& param);
 
 private:
-    void ForwardDeviceChange(const AVShareDeviceChange& change);
+    // The change to the share component's hook; nothing without a share component.
+    void ForwardDeviceChange(AVShareDeviceChange::Kind kind, bool enable = false, RV_UINT32 value = 0, RV_INT32 id = 0,
+                             const AudioParam* audio = nullptr, const VideoParam* video = nullptr);
     // Gives the meeting pump back to the pump factory.
     void ReturnPump(commonutil::IMsgPump** pump);
 
