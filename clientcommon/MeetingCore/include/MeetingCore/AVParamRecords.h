@@ -24,7 +24,7 @@ struct AudioParam {
 };
 
 // Quality profile of a camera.
-enum VideoModal {
+enum VideoModal : RV_INT32 {
     MODAL_EQUILIBRIUM = 0,
     MODAL_FLUENCY = 1,
     MODAL_CLEAR = 2,

@@ -5,7 +5,9 @@
 
 namespace meetingcore {
 
-enum LayoutMode {
+// The layout enumerations are 32-bit: a layout read from the wire keeps any
+// value it carries (-1 for a missing mode).
+enum LayoutMode : RV_INT32 {
     LAYOUT_MODE_NORMAL = 1,
     LAYOUT_MODE_DATA = 2,
     LAYOUT_MODE_VIDEO = 3,
@@ -16,7 +18,7 @@ typedef std::vector<RV_BYTE> IDVector;
 
 // The layout of one screen.
 struct RoomWndState {
-    enum AreaLayoutStyle {
+    enum AreaLayoutStyle : RV_INT32 {
         AREA_LAYOUT_STYLE_TILE = 0,
         AREA_LAYOUT_STYLE_TABLE = 1,
         AREA_LAYOUT_STYLE_SPLIT = 2,
@@ -42,7 +44,7 @@ struct RoomWndState {
         SPLIT_STYLE_2_FOCUS = 1002,
     };
     // What a data block shows.
-    enum DataType {
+    enum DataType : RV_INT32 {
         DATA_TYPE_CONTAINER = 0,
         DATA_TYPE_WB = 1,
         DATA_TYPE_APPSHARE = 2,

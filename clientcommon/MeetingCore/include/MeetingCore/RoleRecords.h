@@ -8,7 +8,7 @@
 
 namespace meetingcore {
 
-enum RolePermission {
+enum RolePermission : RV_INT32 {
     AUDIO = 0,
     AUDIO_CAN_BE_BROADCASTED = 1,
     BROADCAST_OTHERS_AUDIO = 2,
@@ -127,7 +127,7 @@ typedef std::vector<RolePermissionData> MultiRolePermissionData;
 typedef std::vector<RolePermission> MultiRolePermission;
 
 // The state of one permission of one user.
-enum PermissionState {
+enum PermissionState : RV_INT32 {
     PS_DISABLE = 0,
     PS_ENABLE = 1,
     PS_RESTORE = 2,  // back to what the user's role gives
