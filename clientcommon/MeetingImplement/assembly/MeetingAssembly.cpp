@@ -2,6 +2,7 @@
 
 #include "devices/DeviceParts.h"
 #include "protocol/ProtocolParts.h"
+#include "room/RoomEngineParts.h"
 #include "runtime/MeetingPartFactories.h"
 
 namespace meetingcore {
@@ -13,6 +14,7 @@ void InstallMeetingParts() {
     MeetingPartFactories& parts = MeetingParts();
     InstallDeviceParts(&parts);
     InstallProtocolParts(&parts);
+    InstallRoomEngineParts(&parts);
 }
 
 }  // namespace meetingcore
