@@ -156,9 +156,11 @@ const RVStringVector& RolePermissionEngine::GetSystemRoleSet() {
 
 const RVStringVector& RolePermissionEngine::GetMeetingRoleSet() {
     if (!m_meeting_role_set.empty() || !m_role_list) return m_meeting_role_set;
+    // A system set built before is kept as it is, not filled a second time.
+    const bool fill_system = m_system_role_set.empty();
     for (const RoleInfo& role : *m_role_list) {
         if (IsSystemRole(role.code) || SameNoCase(role.code, DATA_SHARER)) {
-            m_system_role_set.push_back(role.code);
+            if (fill_system) m_system_role_set.push_back(role.code);
         } else {
             m_meeting_role_set.push_back(role.code);
         }

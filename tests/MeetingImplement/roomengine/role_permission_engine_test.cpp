@@ -317,6 +317,15 @@ TEST_F(EngineTest, RoleSetsSplitSystemAndMeetingRoles) {
         << "the meeting set's pass filled the system cache too";
 }
 
+// Fault: asking for the meeting roles after the system roles appended the
+// system roles a second time.
+TEST_F(EngineTest, RoleSetsAskedInEitherOrderHoldEachRoleOnce) {
+    Adopt({Role("attendee", {}), Role("admin", {}), Role("presenter", {})});
+    EXPECT_EQ(engine_.GetSystemRoleSet(), (mc::RVStringVector{"admin", "presenter"}));
+    EXPECT_EQ(engine_.GetMeetingRoleSet(), mc::RVStringVector{"attendee"});
+    EXPECT_EQ(engine_.GetSystemRoleSet(), (mc::RVStringVector{"admin", "presenter"}));
+}
+
 TEST_F(EngineTest, SystemRoleSetAloneSkipsTheDataSharer) {
     Adopt({Role("attendee", {}), Role("data_sharer", {}), Role("admin", {})});
     EXPECT_EQ(engine_.GetSystemRoleSet(), mc::RVStringVector{"admin"});
