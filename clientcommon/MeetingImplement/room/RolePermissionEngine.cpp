@@ -62,8 +62,9 @@ void RolePermissionEngine::OnUpdateUserPermission(const UserPermissionUpdateMap&
         for (const auto& award : user.second) {
             if (award.second == PS_RESTORE) {
                 held.erase(award.first);
-            } else {
-                held[award.first] = award.second != PS_DISABLE;
+            } else if (award.second == PS_ENABLE || award.second == PS_DISABLE) {
+                // Any other value from the wire grants nothing, as in the single form.
+                held[award.first] = award.second == PS_ENABLE;
             }
         }
     }

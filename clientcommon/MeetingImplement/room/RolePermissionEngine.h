@@ -51,7 +51,8 @@ public:
     void UpdateInitCompleted(RoleInfoListPtr roles, RolePermissionInfoMapPtr permissions);
     // Grants (enable) or revokes a code of the role with exactly that code.
     void OnUpdateRolePermission(const RV_STRING& role, const RV_STRING& permission, bool enable);
-    // Adds to or changes each listed user's awards; PS_RESTORE drops one.
+    // Adds to or changes each listed user's awards; PS_RESTORE drops one, a
+    // state other than PS_ENABLE/PS_DISABLE/PS_RESTORE is ignored.
     void OnUpdateUserPermission(const UserPermissionUpdateMap& awards);
     void OnUpdateUserPermission(RV_UINT32 user, const RV_STRING& permission, PermissionState state);
     // Local edits of the role sets; see the definitions for what false means.

@@ -275,6 +275,17 @@ TEST_F(EngineTest, AwardsAccumulateAndReleaseDropsThem) {
     EXPECT_FALSE(engine_.CheckUserPermission(mc::AUDIO, 0u));
 }
 
+// Fault: an award list entry with a state outside 0-2 (as a malformed 6601 or
+// 6602 can carry) granted the code.
+TEST_F(EngineTest, AwardListEntryWithAnUnknownStateGrantsNothing) {
+    Adopt({Role("attendee", {})});
+    mc::UserPermissionUpdateMap awards;
+    awards[kLocal] = {{"Chat", static_cast<mc::PermissionState>(7)}, {"Audio", mc::PS_ENABLE}};
+    engine_.OnUpdateUserPermission(awards);
+    EXPECT_FALSE(engine_.CheckUserPermission(mc::CHAT, 0u));
+    EXPECT_TRUE(engine_.CheckUserPermission(mc::AUDIO, 0u));
+}
+
 TEST_F(EngineTest, RoleChangesFromTheServer) {
     Adopt({Role("attendee", {"Chat"})});
     engine_.OnUpdateRolePermission("attendee", kCode, true);
