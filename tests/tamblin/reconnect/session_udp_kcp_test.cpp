@@ -36,38 +36,10 @@ RV_UINT32 NumberOf(const std::vector<BYTE>& m) {
     return n;
 }
 
-std::string Link(const char* kind, RV_UINT16 port) {
-    return std::string(kind) + ":127.0.0.1:" + std::to_string(port) + ";";
-}
-
-struct UdpPair {
-    UdpPair() : serverEvents(&server), clientEvents(&client) {
-        port = server.ListenUdp();
-        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-    }
-    bool Open(const std::string& link, SESSIONTYPE type) {
-        clientId = client.CreateSession(link.c_str(), type, kApp, clientEvents.Notify());
-        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED, 15000)) return false;
-        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED, 15000);
-        return serverId != 0;
-    }
-    size_t Delivered() { return serverEvents.DataCount(serverId); }
-    // The collectors stop draining before the endpoints go and outlive
-    // them, since the endpoints' threads call them back.
-    ~UdpPair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    UdpPair(const UdpPair&) = delete;
-    UdpPair& operator=(const UdpPair&) = delete;
-    Collector serverEvents;
-    Collector clientEvents;
-    TransportEndpoint server;
-    TransportEndpoint client;
-    RV_UINT16 port = 0;
-    RV_UINT16 clientId = 0;
-    RV_UINT16 serverId = 0;
+struct UdpPair : reconnecttest::UdpPair {
+    UdpPair() : reconnecttest::UdpPair(kApp) {}
 };
+using reconnecttest::Link;
 
 ::testing::AssertionResult AllOnceInOrder(const std::vector<std::vector<BYTE>>& got, RV_UINT32 count) {
     if (got.size() != count) return ::testing::AssertionFailure() << got.size() << " messages, expected " << count;

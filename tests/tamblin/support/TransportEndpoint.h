@@ -46,4 +46,44 @@ private:
     RV_UINT32 m_udpListen = 0;
 };
 
+// A server endpoint with a UDP listen and application app (asking for the
+// security type given), a client endpoint, and one session between them.
+struct UdpPair {
+    explicit UdpPair(RV_UINT16 app, RV_UINT8 security = 0)
+        : serverEvents(&server), clientEvents(&client), m_app(app) {
+        port = server.ListenUdp();
+        server.RegisterApplication(app, serverEvents.Notify(), security);
+    }
+    // link: "UDP:..." or "KCP:..." (the listen's port or a relay's).
+    bool Open(const std::string& link, SESSIONTYPE type) {
+        clientId = client.CreateSession(link.c_str(), type, m_app, clientEvents.Notify());
+        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED, 15000)) return false;
+        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED, 15000);
+        return serverId != 0;
+    }
+    size_t Delivered() { return serverEvents.DataCount(serverId); }
+    // The collectors stop draining before the endpoints go and outlive
+    // them, since the endpoints' threads call them back.
+    ~UdpPair() {
+        serverEvents.Stop();
+        clientEvents.Stop();
+    }
+    UdpPair(const UdpPair&) = delete;
+    UdpPair& operator=(const UdpPair&) = delete;
+    sessiontest::Collector serverEvents;
+    sessiontest::Collector clientEvents;
+    TransportEndpoint server;
+    TransportEndpoint client;
+    RV_UINT16 port = 0;
+    RV_UINT16 clientId = 0;
+    RV_UINT16 serverId = 0;
+
+private:
+    RV_UINT16 m_app;
+};
+
+inline std::string Link(const char* kind, RV_UINT16 port) {
+    return std::string(kind) + ":127.0.0.1:" + std::to_string(port) + ";";
+}
+
 }  // namespace reconnecttest
