@@ -123,7 +123,7 @@ protected:
         InstallParts();
         if (install) install();
         m_run = std::make_unique<appenv::AppRun>(&m_root);
-        ASSERT_EQ(m_run->Start(), appenv::Step::Done);
+        ASSERT_EQ(m_run->Start(options), appenv::Step::Done);
         components = meetingcore::CVApplication::GetInstance()->GetAppComponent();
         config = meetingcore::CVApplication::GetInstance()->GetAppConfig();
         hub = components->GetLocalAVDevice();
@@ -146,6 +146,7 @@ protected:
 
     // Runs after the parts are installed, before the start.
     std::function<void()> install;
+    appenv::StartupOptions options;
     appenv::LiveLibraries libs;
     meetingcore::AppComponent* components = nullptr;
     meetingcore::AppConfig* config = nullptr;

@@ -350,6 +350,30 @@ TEST_F(DeviceHub, AtMostSixCamerasAreHeld) {
     for (int i = 0; i < 6; ++i) plugCamera(0, extra[i], nullptr, 0);
 }
 
+// Fault: with several cameras off, a container was made from an all-zero
+// record even when the component reported no camera at all.
+TEST_F(DeviceHub, CamerasAreMadeOnlyFromReportedRecords) {
+    Standin video("libVideoDevice.so");
+    auto* plugCamera = video.Entry<int(int, const wchar_t*, const wchar_t*, int)>("VideoDeviceStandinPlug");
+    ASSERT_NE(plugCamera, nullptr);
+    const std::string on = "<SupportMultiVideoChannel>1</SupportMultiVideoChannel>";
+    std::string text = options.config_text;
+    size_t at = text.find(on);
+    ASSERT_NE(at, std::string::npos);
+    options.config_text = text.replace(at, on.size(), "<SupportMultiVideoChannel>0</SupportMultiVideoChannel>");
+    Start();
+    EXPECT_EQ(hub->GetLocalVideoDevCount(), 1) << "one camera without several allowed";
+    EXPECT_EQ(hub->GetVideoDeviceIDByIndex(0), 0);
+
+    plugCamera(0, L"standin-camera-0", nullptr, 0);
+    plugCamera(1, L"standin-camera-1", nullptr, 0);
+    Start();
+    EXPECT_EQ(hub->GetLocalVideoDevCount(), 0);
+    EXPECT_EQ(static_cast<AppAVDevice*>(hub)->GetFirstVideoDeviceID(), -1);
+    plugCamera(0, L"standin-camera-0", L"Test Camera 0", 1);
+    plugCamera(1, L"standin-camera-1", L"Test Camera 1", 1);
+}
+
 TEST_F(DeviceHub, ReleaseJoinsTheTickerAndDropsEveryComponent) {
     Standin audio("libAudioDevice.so");
     Standin video("libVideoDevice.so");
