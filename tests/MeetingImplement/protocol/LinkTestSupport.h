@@ -154,8 +154,10 @@ inline meetingcore::SessionMsgPtr ReadCounted(TiXmlElement* cmd) {
     return meetingcore::MakeSessionMsg<Counted>(Counted(field->Attribute("val")));
 }
 
-// A handler on the meeting dispatcher that records its thread and, while
-// held, keeps the meeting thread busy.
+// A handler on the meeting dispatcher that records its thread, runs work on
+// it and, while held, keeps the meeting thread busy. Links are destroyed on
+// the meeting thread (as their owners do): the pump there may be walking its
+// handlers.
 class MeetingThreadProbe : public commonutil::IMsgHandler {
 public:
     static constexpr RV_UINT32 kMsg = 424242;
@@ -171,6 +173,9 @@ public:
         m_entered = true;
         m_cv.notify_all();
         m_cv.wait(g, [this] { return !m_hold; });
+        std::function<void()> work = std::move(m_work);
+        m_work = nullptr;
+        if (work) work();
         m_dispatcher->FreeMsg(msg);
         m_left = true;
         m_cv.notify_all();
@@ -178,34 +183,48 @@ public:
     }
     // The meeting thread's id.
     std::thread::id Thread() {
-        Post(false);
-        std::unique_lock<std::mutex> g(m_lock);
-        m_cv.wait_for(g, std::chrono::seconds(10), [this] { return m_left; });
+        Post(false, nullptr);
+        WaitLeft();
         return m_thread;
     }
-    // Keeps the meeting thread inside this handler until Release, which
-    // returns once the handler has left.
+    // Runs work on the meeting thread and returns when it is done.
+    void Run(std::function<void()> work) {
+        Post(false, std::move(work));
+        WaitLeft();
+    }
+    // Keeps the meeting thread inside this handler until Release.
     void Hold() {
-        Post(true);
+        Post(true, nullptr);
         std::unique_lock<std::mutex> g(m_lock);
         m_cv.wait_for(g, std::chrono::seconds(10), [this] { return m_entered; });
     }
-    void Release() {
-        std::unique_lock<std::mutex> g(m_lock);
-        m_hold = false;
-        m_cv.notify_all();
-        m_cv.wait_for(g, std::chrono::seconds(10), [this] { return m_left; });
+    // Lets the held meeting thread go, running work there first (what was
+    // posted meanwhile is still queued behind it); returns once the handler
+    // has left.
+    void Release(std::function<void()> work = nullptr) {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_work = std::move(work);
+            m_hold = false;
+            m_cv.notify_all();
+        }
+        WaitLeft();
     }
 
 private:
-    void Post(bool hold) {
+    void Post(bool hold, std::function<void()> work) {
         {
             std::lock_guard<std::mutex> g(m_lock);
             m_hold = hold;
+            m_work = std::move(work);
             m_entered = false;
             m_left = false;
         }
         m_dispatcher->PostToDispatcher(GetHandlerIdentifier(), kMsg, 0, 0, 0);
+    }
+    void WaitLeft() {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_cv.wait_for(g, std::chrono::seconds(10), [this] { return m_left; });
     }
     commonutil::MessageDispatcher* m_dispatcher;
     std::mutex m_lock;
@@ -213,6 +232,7 @@ private:
     bool m_hold = false;
     bool m_entered = false;
     bool m_left = false;
+    std::function<void()> m_work;
     std::thread::id m_thread;
 };
 

@@ -45,8 +45,11 @@ protected:
         ASSERT_TRUE(link->Init(env.client.get(), env.Factory(), &env.meeting));
     }
     void TearDown() override {
-        if (link) link->Closed();
-        link.reset();
+        MeetingThreadProbe probe(&env.meeting);
+        probe.Run([this] {
+            if (link) link->Closed();
+            link.reset();
+        });
         EXPECT_EQ(0, Counted::Live());
         // Closing and draining may still hand events over; each comes back.
         EXPECT_EQ(0u, env.client->BadFrees());
@@ -172,10 +175,13 @@ TEST_F(ServerLink, DataStillQueuedWhenTheLinkGoesIsDeleted) {
     for (int i = 0; i < 3; ++i) SendToClient(server_session, "queued");
     ASSERT_TRUE(linktest::Eventually([&] { return link->PendingCount() == 3; }));
     EXPECT_EQ(3, Counted::Live());
-    link->Closed();
-    link.reset();
-    EXPECT_EQ(0, Counted::Live());
-    probe.Release();
+    int live_after_release = -1;
+    probe.Release([&] {
+        link->Closed();
+        link.reset();
+        live_after_release = Counted::Live();
+    });
+    EXPECT_EQ(0, live_after_release);
     MeetingThreadProbe after(&env.meeting);
     after.Thread();  // the meeting thread has run past the orphaned posts
     for (const Delivery& d : log.All()) EXPECT_NE(SESSION_EVENT_DATA, d.type);

@@ -43,8 +43,11 @@ protected:
         ASSERT_TRUE(MeetingServerReaders().SetReader(kReply, &linktest::ReadCounted));
     }
     void TearDown() override {
-        for (auto& link : links) link->Closed();
-        links.clear();
+        linktest::MeetingThreadProbe probe(&env.meeting);
+        probe.Run([this] {
+            for (auto& link : links) link->Closed();
+            links.clear();
+        });
     }
 
     // A new client link with its session open.
