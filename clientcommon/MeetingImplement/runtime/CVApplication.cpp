@@ -16,19 +16,20 @@ namespace meetingcore {
 CVApplication::CVApplication() : m_app_component(&m_app_config) {}
 
 CVApplication::~CVApplication() {
-    // UnInit normally emptied the list; whatever is left goes newest first.
-    while (!m_meeting_apps.empty()) {
-        MeetingApplication* meeting = m_meeting_apps.back();
-        m_meeting_apps.pop_back();
-        DestroyMeetingApplication(meeting);
-    }
+    // OnObjectDestroy normally emptied the list; whatever is left goes newest first.
+    DestroyAllMeetings();
 }
 
 IAppConfig* CVApplication::GetConfig() { return &m_app_config; }
 
 IAppComponent* CVApplication::GetComponent() { return &m_app_component; }
 
-void CVApplication::OnObjectDestroy() { m_app_component.Release(); }
+void CVApplication::OnObjectDestroy() {
+    // Meetings left without UnInit hold pumps of the factory that Release
+    // frees: they go first.
+    DestroyAllMeetings();
+    m_app_component.Release();
+}
 
 bool CVApplication::PreInit(const char* config_text, const char* component_path, const char* user_data_path) {
     m_app_config.SetUserDataPath(user_data_path);
@@ -98,11 +99,7 @@ void CVApplication::DestoryMeeting(IMeetingApplication* meeting_app) {
 void CVApplication::UnInit() {
     CVC_LOG_A("%s()\n", "UnInit");
     // Newest first: a main room outlives the group rooms made after it.
-    while (!m_meeting_apps.empty()) {
-        MeetingApplication* meeting = m_meeting_apps.back();
-        m_meeting_apps.pop_back();
-        DestroyMeetingApplication(meeting);
-    }
+    DestroyAllMeetings();
     PointerReleaseUtil::DestroyInstance();
     CVC_LOG_A("CVApplication::UnInit over.\n");
 }
@@ -110,6 +107,14 @@ void CVApplication::UnInit() {
 void CVApplication::ForEachMeetingApplication(const std::function<void(MeetingApplication*)>& fn) {
     if (!fn) return;
     for (MeetingApplication* meeting : m_meeting_apps) fn(meeting);
+}
+
+void CVApplication::DestroyAllMeetings() {
+    while (!m_meeting_apps.empty()) {
+        MeetingApplication* meeting = m_meeting_apps.back();
+        m_meeting_apps.pop_back();
+        DestroyMeetingApplication(meeting);
+    }
 }
 
 void CVApplication::DestroyMeetingApplication(MeetingApplication* meeting) {

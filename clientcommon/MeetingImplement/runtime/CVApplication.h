@@ -32,7 +32,7 @@ public:
     // rooms of a main room go first: a main room outlives its group rooms.
     void DestoryMeeting(IMeetingApplication* meeting_app) override;
     virtual ~CVApplication();
-    // AppComponent::Release.
+    // Destroys the meetings UnInit left (newest first), then AppComponent::Release.
     void OnObjectDestroy() override;
 
     // Loads the configuration text, sets the debug level and binds the
@@ -53,6 +53,8 @@ protected:
     CVApplication();
 
 private:
+    // Every listed meeting application, newest first: a main room outlives its group rooms.
+    void DestroyAllMeetings();
     // Destroys and deletes one meeting application already taken off the list.
     static void DestroyMeetingApplication(MeetingApplication* meeting);
 

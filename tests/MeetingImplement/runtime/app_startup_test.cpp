@@ -140,6 +140,26 @@ TEST(AppStartup, FullStartupAndShutdownLeaveNothingAlive) {
     ExpectNothingAlive(libs);
 }
 
+TEST(AppStartup, DestroyingTheApplicationWithoutUnInitStillFreesEverything) {
+    LiveLibraries libs;
+    {
+        AppMainThreadPump root;
+        AppRun run(&root);
+        meetingcore::ResetMeetingParts();
+        meetingcore::InstallMeetingParts();
+        runtimetest::InstallFakes();
+        ASSERT_EQ(run.Start(), Step::Done);
+        meetingcore::IMeetingApplication* group = nullptr;
+        ASSERT_TRUE(CVApplication::GetInstance()->CreateMeeting(nullptr, run.meeting, &group));
+        // Fault: meetings left for the destructor gave their pumps back to a pump factory already released.
+        run.meeting = nullptr;
+        CVApplication::DestroyInstance();
+        run.Shutdown();
+        appenv::Drain();
+    }
+    ExpectNothingAlive(libs);
+}
+
 struct FailureCase {
     const char* name;
     Step failing_step;
