@@ -56,7 +56,7 @@ public:
         m_config.WriteClientConfig(config);
         meetingcore::ProtocolEnvironment::Install(&m_config, nullptr);
     }
-    ~ClientEnvironment() { meetingcore::ProtocolEnvironment::Install(nullptr, nullptr); }
+    ~ClientEnvironment() { meetingcore::ProtocolEnvironment::UseApplication(); }
     ClientEnvironment(const ClientEnvironment&) = delete;
     ClientEnvironment& operator=(const ClientEnvironment&) = delete;
 

@@ -10,6 +10,8 @@
 #include "LinkTestSupport.h"
 #include "protocol/commands/CommandReaders.h"
 #include "protocol/commands/EntranceServer.h"
+#include "protocol/commands/FrontServerProtocol.h"
+#include "protocol/commands/MeetingServerProtocol.h"
 
 namespace {
 
@@ -191,6 +193,33 @@ TEST_F(EntranceServerTest, ServerCloseReportsMinusTwoAndTheNextConnectOpensANewS
     ASSERT_TRUE(observer.WaitForInfos(1));
     EXPECT_EQ("public", observer.m_platform);
     EXPECT_EQ(2u, env.server.Sessions(kFrontServerApp).size());
+}
+
+TEST_F(EntranceServerTest, LoginWritersNameTheSessionsServerAddress) {
+    OnDispatcherThread([&] {
+        ASSERT_TRUE(entrance->SetEntranceServerInfo("127.0.0.1", env.server.Port()));
+        EXPECT_EQ(LPE_NONE, entrance->Connect());
+    });
+    ASSERT_TRUE(env.server.WaitForCommand(1000));
+    RV_UINT32 session = 0;
+    OnDispatcherThread([&] { session = entrance->GetSessionID(); });
+    ASSERT_NE(0u, session);
+    ProtocolEnvironment::Install(client.Config(), env.client.get());
+    const std::string address = "127.0.0.1:" + std::to_string(env.server.Port());
+    LoginParam param;
+    TiXmlElement login("cmd");
+    ASSERT_TRUE(FrontServerProtocol::UserLogin(&login, session, &param));
+    ASSERT_TRUE(login.FirstChildElement("LoginServerAddr"));
+    EXPECT_EQ(address, login.FirstChildElement("LoginServerAddr")->Attribute("val"));
+    TiXmlElement meeting("cmd");
+    ASSERT_TRUE(MeetingServerProtocol::Login(&meeting, session, param, RoomInfo(), 1));
+    ASSERT_TRUE(meeting.FirstChildElement("LoginServerAddr"));
+    EXPECT_EQ(address, meeting.FirstChildElement("LoginServerAddr")->Attribute("val"));
+    // A session the transport does not know leaves the field out; the login still goes.
+    TiXmlElement unknown("cmd");
+    ASSERT_TRUE(MeetingServerProtocol::Login(&unknown, 65000, param, RoomInfo(), 1));
+    EXPECT_EQ(nullptr, unknown.FirstChildElement("LoginServerAddr"));
+    EXPECT_TRUE(unknown.FirstChildElement("LanCode"));
 }
 
 TEST_F(EntranceServerTest, ServerInfoFromTheDefaultServersAndItsRefusals) {

@@ -570,6 +570,54 @@ TEST(CommandWriters, LoginWritersSendNothingWithoutAClientConfiguration) {
     EXPECT_EQ("<refused>", Write(&FrontServerProtocol::UserLogin, 0u, &param));
     EXPECT_EQ("<refused>", Write(&MSP::Login, 0u, param, RoomInfo(), 1));
     EXPECT_EQ("<refused>", Write(&EntranceServerProtocol::QueryConfigServer));
+    ProtocolEnvironment::UseApplication();
+}
+
+TEST(CommandWriters, LayoutWritesEveryScreenAscendingBeforeTheOldForm) {
+    MeetingLayoutInfo layout;
+    layout.user = 4;
+    layout.valid_full_mode = true;
+    for (RV_BYTE screen : {1, 0}) {
+        RoomWndState state;
+        state.screen_id = screen;
+        state.layout_mode = LAYOUT_MODE_NORMAL;
+        RoomWndState::DataBlock late;
+        late.pos = 2;
+        late.data_type = RoomWndState::DATA_TYPE_VIDEO;
+        late.data_id = 10u + screen;
+        RoomWndState::DataBlock early = late;
+        early.pos = 1;
+        early.data_id = 20u + screen;
+        state.split_area.id = 2;
+        state.split_area.style = RoomWndState::AREA_LAYOUT_STYLE_SPLIT;
+        state.split_area.data_block_list = {late, early};
+        layout.wnd_state[screen] = state;
+    }
+    TiXmlElement cmd("cmd");
+    ASSERT_TRUE(MSP::SendRoomWndState(&cmd, layout));
+    std::vector<std::string> names;
+    for (TiXmlElement* e = cmd.FirstChildElement(); e; e = e->NextSiblingElement()) names.push_back(e->Value());
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ("User", names[0]);
+    EXPECT_EQ("V3", names[1]);
+    EXPECT_EQ("V3", names[2]);
+    EXPECT_EQ("Mode", names[3]);
+    TiXmlElement* first = cmd.FirstChildElement("V3");
+    TiXmlElement* second = first->NextSiblingElement("V3");
+    EXPECT_STREQ("0", first->FirstChildElement("ScreenID")->Attribute("val"));
+    EXPECT_STREQ("1", second->FirstChildElement("ScreenID")->Attribute("val"));
+    EXPECT_STREQ("1", first->FirstChildElement("ValidFullMode")->Attribute("val"));
+    // The caller's layout is left as it was (the codec sorts a copy).
+    EXPECT_EQ(2, layout.wnd_state[0].split_area.data_block_list.front().pos);
+    // Read back, the screens come back as written.
+    MeetingLayoutInfo read;
+    ASSERT_TRUE(TieSessionData<MeetingLayoutInfo>(MSP::OnSendRoomWndState(&cmd),
+                                                  [&](MeetingLayoutInfo& l) { read = l; }));
+    EXPECT_EQ(MeetingLayoutInfo::V3, read.version);
+    EXPECT_EQ(4u, read.user);
+    EXPECT_TRUE(read.valid_full_mode);
+    ASSERT_EQ(2u, read.wnd_state.size());
+    EXPECT_EQ(21u, read.wnd_state[1].split_area.data_block_list.front().data_id);
 }
 
 }  // namespace

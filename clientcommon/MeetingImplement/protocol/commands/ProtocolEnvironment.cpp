@@ -13,7 +13,7 @@ namespace meetingcore {
 namespace {
 std::atomic<IAppConfig*> g_config{nullptr};
 std::atomic<ITamblin2*> g_tamblin{nullptr};
-std::atomic<bool> g_use_application{false};
+std::atomic<bool> g_use_application{true};
 }  // namespace
 
 void ProtocolEnvironment::Install(IAppConfig* config, ITamblin2* tamblin) {
@@ -22,16 +22,20 @@ void ProtocolEnvironment::Install(IAppConfig* config, ITamblin2* tamblin) {
     g_use_application.store(false);
 }
 
-void ProtocolEnvironment::UseApplication() { g_use_application.store(true); }
+void ProtocolEnvironment::UseApplication() {
+    g_config.store(nullptr);
+    g_tamblin.store(nullptr);
+    g_use_application.store(true);
+}
 
 IAppConfig* ProtocolEnvironment::Config() {
-    if (IAppConfig* config = g_config.load()) return config;
-    return g_use_application.load() ? CVApplication::GetInstance()->GetConfig() : nullptr;
+    if (!g_use_application.load()) return g_config.load();
+    return CVApplication::GetInstance()->GetConfig();
 }
 
 ITamblin2* ProtocolEnvironment::Tamblin() {
-    if (ITamblin2* tamblin = g_tamblin.load()) return tamblin;
-    return g_use_application.load() ? CVApplication::GetInstance()->GetAppComponent()->GetTamblin() : nullptr;
+    if (!g_use_application.load()) return g_tamblin.load();
+    return CVApplication::GetInstance()->GetAppComponent()->GetTamblin();
 }
 
 const ClientConfig* ProtocolEnvironment::ReadClientConfig() {

@@ -2,8 +2,8 @@
 // Where the writers that describe this client find the client configuration
 // (the login writers 30000 and 6501, the entrance query 1000) and the
 // transport that knows a session's remote address ("LoginServerAddr").
-// Installed once at start-up, after the application has initialised its
-// transport, and cleared before the application goes; readable from any
+// By default both come from the running application (CVApplication), which
+// exists whenever a writer runs; tests install their own. Readable from any
 // thread. A missing configuration makes those writers send nothing; a missing
 // transport only leaves "LoginServerAddr" out.
 #include <string>
@@ -19,10 +19,9 @@ struct ClientConfig;
 
 class ProtocolEnvironment {
 public:
-    // Neither is owned; null clears (and ends UseApplication).
+    // These two in place of the application's; neither owned, null = none.
     static void Install(IAppConfig* config, ITamblin2* tamblin);
-    // Reads both from the running application (CVApplication) while nothing
-    // is installed; the application must exist whenever a writer runs.
+    // Back to the application's (the default).
     static void UseApplication();
     static IAppConfig* Config();
     static ITamblin2* Tamblin();
