@@ -155,7 +155,6 @@ void VncViewer::View() {
 // Test entry: every live view reports event through its notify target.
 // Returns the number of views told.
 int RaiseOnAll(RV_UINT32 event) {
-    std::vector<VncViewer*> viewers;
     std::lock_guard<std::mutex> guard(g_viewers_lock);
     for (VncViewer* viewer : g_viewers) viewer->Raise(event);
     return static_cast<int>(g_viewers.size());

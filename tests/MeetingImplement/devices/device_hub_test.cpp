@@ -374,6 +374,34 @@ TEST_F(DeviceHub, CamerasAreMadeOnlyFromReportedRecords) {
     plugCamera(1, L"standin-camera-1", L"Test Camera 1", 1);
 }
 
+TEST_F(DeviceHub, InitNeedsADispatcherAndDefaultsAreReadOncePerProcess) {
+    AppAVDevice own;
+    EXPECT_EQ(own.Init(nullptr), E_FAIL);
+    EXPECT_EQ(own.GetCapDevicesCount(), 0) << "no device was touched";
+    EXPECT_FALSE(own.InitDefaultData()) << "the application's hub read them already";
+    EXPECT_EQ(static_cast<AppAVDevice*>(hub)->Init(components->GetAppMsgDispatcher()), S_OK) << "a second Init";
+    EXPECT_EQ(hub->GetCapDevicesCount(), 2);
+    own.Release();
+}
+
+TEST_F(DeviceHub, WithAudioOffNothingIsMadeOrTold) {
+    const std::string on = "<EnableAudio>1</EnableAudio>";
+    std::string text = options.config_text;
+    size_t at = text.find(on);
+    ASSERT_NE(at, std::string::npos);
+    options.config_text = text.replace(at, on.size(), "<EnableAudio>0</EnableAudio>");
+    Start();
+    EXPECT_EQ(hub->GetCapDevicesCount(), 0);
+    EXPECT_EQ(hub->GetAudioDevice(), nullptr);
+    EXPECT_FALSE(hub->GetEnableCapDevice());
+    hub->SelectCapDevice(1);
+    hub->SetCapVolume(20);
+    hub->SetEnablePlayDevice(true);
+    EXPECT_FALSE(hub->ApplyAudioParam(AudioParam()));
+    for (auto* r : Recorders()) EXPECT_TRUE(r->changes.empty());
+    EXPECT_EQ(hub->GetLocalVideoDevCount(), 2) << "the cameras are unaffected";
+}
+
 TEST_F(DeviceHub, ReleaseJoinsTheTickerAndDropsEveryComponent) {
     Standin audio("libAudioDevice.so");
     Standin video("libVideoDevice.so");
