@@ -22,12 +22,33 @@ void AddVideoChannel(RoomUserInfo* user, VideoChannel channel) {
     }
 }
 
-// The audio children of one 6602 User: the first lacking "ID" or "State" ends them.
-void ReadEnterAudio(TiXmlElement* e, RoomUserInfo* user) {
+// The optional description shared by the users of 6602 and 6603.
+void ReadUserDescription(TiXmlElement* e, RoomUserInfo* user) {
+    ReadText(e, "Role", &user->role);
+    ReadInt(e, "ManagerState", &user->state.manager, 0);
+    ReadInt(e, "SeatList", &user->seat_list, 0);
+    ReadInt(e, "GroupState", &user->state.group_meeting, 0);
+    ReadInt(e, "CallRight", &user->state.phone_invite, 0);
+    ReadText(e, "UserNodeID", &user->node_id);
+    ReadText(e, "DeptID", &user->dept_id);
+    ReadText(e, "UserIP", &user->ip_address);
+    ReadText(e, "Tel", &user->contact.telphone);
+    ReadText(e, "Mobile", &user->contact.mobile);
+    ReadText(e, "EMail", &user->contact.email);
+    ReadInt(e, "Sex", &user->contact.sex, 0);
+    ReadInt(e, "BuyServer", &user->buy_server_flag, 0);
+}
+
+void ClearAudioChannel(RoomUserInfo* user) {
     user->audio_channel.id = 0;
     user->audio_channel.state = 0;
     user->audio_channel.is_have_audio = 0;
     user->audio_channel.cap_dev_index = 0;
+}
+
+// The audio children of one 6602 User: the first lacking "ID" or "State" ends them.
+void ReadEnterAudio(TiXmlElement* e, RoomUserInfo* user) {
+    ClearAudioChannel(user);
     for (TiXmlElement* a = e->FirstChildElement("Audio"); a; a = a->NextSiblingElement("Audio")) {
         RV_BYTE id = 0;
         RV_BYTE state = 0;
@@ -62,20 +83,8 @@ bool ReadEnterUser(TiXmlElement* e, RoomUserInfo* user, UserPermissionList* perm
     }
     ReadText(e, "Name", &user->username);
     ReadInt(e, "VNCAudioID", &user->app_share.audio_channel, 0);
-    ReadText(e, "Role", &user->role);
-    ReadInt(e, "ManagerState", &user->state.manager, 0);
-    ReadInt(e, "SeatList", &user->seat_list, 0);
-    ReadInt(e, "GroupState", &user->state.group_meeting, 0);
-    ReadInt(e, "CallRight", &user->state.phone_invite, 0);
-    ReadText(e, "UserNodeID", &user->node_id);
-    ReadText(e, "DeptID", &user->dept_id);
-    ReadText(e, "UserIP", &user->ip_address);
-    ReadText(e, "Tel", &user->contact.telphone);
-    ReadText(e, "Mobile", &user->contact.mobile);
-    ReadText(e, "EMail", &user->contact.email);
-    ReadInt(e, "Sex", &user->contact.sex, 0);
+    ReadUserDescription(e, user);
     ReadInt(e, "SuperManager", &user->state.super_manager, 0);
-    ReadInt(e, "BuyServer", &user->buy_server_flag, 0);
     ReadInt(e, "UserType", &user->type, 0);
     ReadInt(e, "LanCode", &user->language, 0);
     ReadEnterAudio(e, user);
@@ -104,25 +113,10 @@ bool ReadOfflineUser(TiXmlElement* e, RoomUserInfo* user) {
         return false;
     }
     ReadInt(e, "VNCAudioID", &user->app_share.audio_channel, 0);
-    ReadText(e, "Role", &user->role);
-    ReadInt(e, "ManagerState", &user->state.manager, 0);
-    ReadInt(e, "SeatList", &user->seat_list, 0);
-    ReadInt(e, "GroupState", &user->state.group_meeting, 0);
-    ReadInt(e, "CallRight", &user->state.phone_invite, 0);
-    ReadText(e, "UserNodeID", &user->node_id);
-    ReadText(e, "DeptID", &user->dept_id);
-    ReadText(e, "UserIP", &user->ip_address);
-    ReadText(e, "Tel", &user->contact.telphone);
-    ReadText(e, "Mobile", &user->contact.mobile);
-    ReadText(e, "EMail", &user->contact.email);
-    ReadInt(e, "Sex", &user->contact.sex, 0);
-    ReadInt(e, "BuyServer", &user->buy_server_flag, 0);
+    ReadUserDescription(e, user);
     // An offline user shares nothing and speaks on no channel.
     user->type = 1;
-    user->audio_channel.id = 0;
-    user->audio_channel.state = 0;
-    user->audio_channel.is_have_audio = 0;
-    user->audio_channel.cap_dev_index = 0;
+    ClearAudioChannel(user);
     user->app_share.state = 0;
     user->app_share.audio_channel = 0;
     user->media_share.state = 0;
