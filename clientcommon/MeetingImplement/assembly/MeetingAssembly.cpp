@@ -2,7 +2,12 @@
 
 #include "devices/DeviceParts.h"
 #include "protocol/ProtocolParts.h"
+#include "protocol/commands/EntranceServer.h"
 #include "room/RoomEngineParts.h"
+#include "room/StartupMeeting.h"
+#include "room/SwitchMeeting.h"
+#include "runtime/AppComponent.h"
+#include "runtime/CVApplication.h"
 #include "runtime/MeetingPartFactories.h"
 
 namespace meetingcore {
@@ -15,6 +20,18 @@ void InstallMeetingParts() {
     InstallDeviceParts(&parts);
     InstallProtocolParts(&parts);
     InstallRoomEngineParts(&parts);
+    InstallPart(&parts.startup, [](MeetingDataContainer* data, commonutil::MessageDispatcher* dispatcher,
+                                   bool group_room) -> StartupMeeting* {
+        if (group_room) return new SwitchMeeting(data, dispatcher);
+        return new StartupMeeting(data, dispatcher);
+    });
+    if (!parts.entrance_server.Installed()) {
+        InstallPart(&parts.entrance_server, [](commonutil::MessageDispatcher* dispatcher) -> EntranceServer* {
+            AppComponent* component = commonutil::SingleObject<CVApplication>::GetInstance()->GetAppComponent();
+            if (!component) return nullptr;
+            return new EntranceServer(dispatcher, component->GetTamblin(), component->AppMsgPumpFactory());
+        });
+    }
 }
 
 }  // namespace meetingcore
