@@ -11,9 +11,8 @@
 #include <cstring>
 #include <set>
 
-#include "LocalEndpoint.h"
 #include "LossyUdpRelay.h"
-#include "TcpRelay.h"
+#include "RelayedPair.h"
 #include "TestLog.h"
 #include "TransportEndpoint.h"
 
@@ -21,7 +20,6 @@ using namespace sessiontest;
 using reconnecttest::Link;
 using reconnecttest::UdpPair;
 using tamblin_test::LossyUdpRelay;
-using tamblin_test::TcpRelay;
 using tamblin_test::UdpLinkCounters;
 using tamblin_test::UdpLinkProfile;
 
@@ -158,34 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A reliable session through the TCP relay.
-struct StreamPair {
-    StreamPair() : serverEvents(&server), clientEvents(&client) {
-        port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-        relay.Start(port);
-    }
-    ~StreamPair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    StreamPair(const StreamPair&) = delete;
-    StreamPair& operator=(const StreamPair&) = delete;
-    bool Open() {
-        clientId = client.CreateSession(TcpLink(relay.Port()).c_str(), SESSIONTYPE_RELIABLE, kApp,
-                                        clientEvents.Notify());
-        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED)) return false;
-        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
-        return serverId != 0;
-    }
-    Collector serverEvents;
-    Collector clientEvents;
-    LocalEndpoint server;
-    LocalEndpoint client;
-    TcpRelay relay;
-    RV_UINT16 port = 0;
-    RV_UINT16 clientId = 0;
-    RV_UINT16 serverId = 0;
+struct StreamPair : reconnecttest::RelayedPair {
+    StreamPair() : reconnecttest::RelayedPair(kApp) {}
 };
 
 struct StreamDamage {

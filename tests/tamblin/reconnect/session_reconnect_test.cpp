@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "LocalEndpoint.h"
+#include "RelayedPair.h"
 #include "TcpRelay.h"
 #include "TestLog.h"
 #include "protocol/SessionProtocol.h"
@@ -65,35 +65,8 @@ std::vector<uint8_t> RefuseRereq(const std::vector<uint8_t>& req) {
     return ack;
 }
 
-struct RelayedPair {
-    RelayedPair() : serverEvents(&server), clientEvents(&client) {
-        port = server.Listen();
-        server.RegisterApplication(kApp, serverEvents.Notify(), 0);
-        relay.Start(port);
-    }
-    bool Open() {
-        clientId = client.CreateSession(TcpLink(relay.Port()).c_str(), SESSIONTYPE_RELIABLE, kApp,
-                                        clientEvents.Notify());
-        if (!clientId || !clientEvents.WaitForEvent(clientId, SESSION_EVENT_CREATED)) return false;
-        serverId = serverEvents.WaitForAnySession(SESSION_EVENT_ACCEPTED);
-        return serverId != 0;
-    }
-    // The collectors stop draining before the endpoints go and outlive
-    // them, since the endpoints' threads call them back.
-    ~RelayedPair() {
-        serverEvents.Stop();
-        clientEvents.Stop();
-    }
-    RelayedPair(const RelayedPair&) = delete;
-    RelayedPair& operator=(const RelayedPair&) = delete;
-    Collector serverEvents;
-    Collector clientEvents;
-    LocalEndpoint server;
-    LocalEndpoint client;
-    TcpRelay relay;
-    RV_UINT16 port = 0;
-    RV_UINT16 clientId = 0;
-    RV_UINT16 serverId = 0;
+struct RelayedPair : reconnecttest::RelayedPair {
+    RelayedPair() : reconnecttest::RelayedPair(kApp) {}
 };
 
 }  // namespace
