@@ -402,6 +402,45 @@ TEST_F(DeviceHub, WithAudioOffNothingIsMadeOrTold) {
     EXPECT_EQ(hub->GetLocalVideoDevCount(), 2) << "the cameras are unaffected";
 }
 
+TEST_F(DeviceHub, TerminalDescriptionNamesTheDevices) {
+    const TerminalDeviceInfo* info = config->ReadTerminalDeviceInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->microphone, "default;Tone Microphone;");
+    EXPECT_EQ(info->speaker, "default;Loopback Speaker;");
+    EXPECT_EQ(info->camaraModel, "Test Camera 0;Test Camera 1;");
+}
+
+TEST_F(DeviceHub, MeetingCopiesShareTheComponentsWithReferencesOfTheirOwn) {
+    auto* app = static_cast<AppAVDevice*>(hub);
+    Standin video("libVideoDevice.so");
+    LocalAudioDevice audioCopy;
+    bool changed = false;
+    app->GetAppAudio()->CopyAudioInfo(&audioCopy, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(audioCopy.container.device, app->GetAppAudio()->GetAudioDevice()->container.device);
+    app->GetAppAudio()->CopyAudioInfo(&audioCopy, &changed);
+    EXPECT_FALSE(changed) << "already shares the component";
+    EXPECT_EQ(audioCopy.container.capture_device_name_list.size(), 2u);
+    EXPECT_EQ(audioCopy.IndexWithCapDevName("Tone Microphone"), 1);
+    EXPECT_EQ(audioCopy.IndexWithCapDevName("nothing"), -1);
+
+    int cameras = video.LiveObjects();
+    LocalVideoDevice videoCopy;
+    app->GetAppVideo()->CopyVideoInfo(&videoCopy);
+    app->GetAppVideo()->CopyVideoInfo(&videoCopy);
+    ASSERT_EQ(videoCopy.video_device_vector.size(), 2u);
+    EXPECT_EQ(videoCopy.video_device_vector[1].id, 1);
+    EXPECT_EQ(video.LiveObjects(), cameras) << "copies add references, not cameras";
+    videoCopy.ReleaseVideoComponent();
+    // Releasing the copy stops the shared audio component; the application
+    // still holds its own reference.
+    audioCopy.ReleaseAudioComponent();
+    EXPECT_EQ(audioCopy.container.device, nullptr);
+    EXPECT_NE(hub->GetAudioDevice(), nullptr);
+    Shutdown();
+    EXPECT_EQ(video.LiveObjects(), 0) << "every reference was dropped";
+}
+
 TEST_F(DeviceHub, ReleaseJoinsTheTickerAndDropsEveryComponent) {
     Standin audio("libAudioDevice.so");
     Standin video("libVideoDevice.so");
