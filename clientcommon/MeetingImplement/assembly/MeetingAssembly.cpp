@@ -3,6 +3,7 @@
 #include "devices/DeviceParts.h"
 #include "protocol/ProtocolParts.h"
 #include "protocol/commands/EntranceServer.h"
+#include "room/MeetingRoom.h"
 #include "room/RoomEngineParts.h"
 #include "room/StartupMeeting.h"
 #include "room/SwitchMeeting.h"
@@ -20,6 +21,7 @@ void InstallMeetingParts() {
     InstallDeviceParts(&parts);
     InstallProtocolParts(&parts);
     InstallRoomEngineParts(&parts);
+    InstallMeetingRoomPart(&parts);
     InstallPart(&parts.startup, [](MeetingDataContainer* data, commonutil::MessageDispatcher* dispatcher,
                                    bool group_room) -> StartupMeeting* {
         if (group_room) return new SwitchMeeting(data, dispatcher);

@@ -20,7 +20,11 @@
 namespace meetingcore {
 
 class MeetingDataContainer;
+struct MeetingPartFactories;
 struct MeetingRoomFeatures;
+
+// Fills the meeting_room hook: the room, its IAction face and its features.
+void InstallMeetingRoomPart(MeetingPartFactories* parts);
 
 class MeetingRoom : public IMeetingStateAction, public commonutil::ObjContainer<MeetingDataContainer> {
 public:
@@ -137,9 +141,14 @@ private:
     void OnUserAVInfo(SessionData* data);
     void UpdateUser(std::list<const RoomUserInfo*>* notifys, std::list<RoomUserInfo>* users, bool notify);
     void UpdateSelfWhiteBoardRights(const RoomUserInfo* user);
+    // rights: whiteboard right bits; mode 0 sets the whole word, 2 adds, 1 removes.
+    void SetWhiteBoardRights(RV_UINT32 rights, int mode);
 
     commonutil::ExcutorContainer<IMeetingStateNotify, bool> m_notifys;
     bool m_uiCompleted = false;
+    // The start ran to its end (6517 sent) since the last logout: a role table
+    // sent again later does not start the room twice.
+    bool m_started = false;
     RV_UINT32 m_broadcast_layout_rights_user = 0;
     // The main room's link whose handler this group room installed, while it holds it.
     bool m_holds_main_link = false;

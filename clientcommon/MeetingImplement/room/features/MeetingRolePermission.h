@@ -1,7 +1,14 @@
 #pragma once
-// The room's MeetingRolePermission feature; lives on the meeting thread like its room.
+// The room's roles and permissions: checks answered by the meeting's
+// role-permission engine, changes sent to the meeting server (they take
+// effect when its notices 6632/6635 arrive), and the three notices handled.
+// Meeting thread only, like its room.
 #include "MeetingCore/IRolePermissionAction.h"
 #include "room/MeetingRoom.h"
+
+namespace meetingcore {
+class RolePermissionEngine;
+}
 
 namespace meetingcore {
 
@@ -35,6 +42,14 @@ public:
     void OnUpdateUserPermission(SessionData* data);  // 6635: one user's award changed
 
 private:
+    // The local user's effective permission for a code changed.
+    void UpdateSelfPermission(const RV_STRING& code_text, RolePermission code, PermissionState state);
+    // Sends 6532 for roles with the two sets (nothing when both are empty).
+    void SendRolePermission(const RVStringVector& roles, const RVStringHashSet& grant, const RVStringHashSet& revoke);
+    // The text of a code, empty when the code has none.
+    RV_STRING CodeText(RolePermission permission) const;
+    RolePermissionEngine* Engine() const;
+
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
