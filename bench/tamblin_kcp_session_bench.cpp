@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -298,25 +297,19 @@ void Report(benchmark::State& state, const RunResult& r) {
     benchutil::RequireWhole(state, static_cast<uint64_t>(r.delivered), kMessages);
 }
 
-void BM_TamblinKcpHalfReliable(benchmark::State& state) {
+// One run of a transport over the relay at the loss the benchmark's argument gives in percent.
+void Measure(benchmark::State& state, RunResult (*run)(double)) {
     const double loss = static_cast<double>(state.range(0)) / 100.0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        RunResult r = RunTamblin(loss);
+        RunResult r = run(loss);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         Report(state, r);
     }
 }
 
-void BM_EnetReliable(benchmark::State& state) {
-    const double loss = static_cast<double>(state.range(0)) / 100.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        RunResult r = RunEnet(loss);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        Report(state, r);
-    }
-}
+void BM_TamblinKcpHalfReliable(benchmark::State& state) { Measure(state, RunTamblin); }
+void BM_EnetReliable(benchmark::State& state) { Measure(state, RunEnet); }
 
 BENCHMARK(BM_EnetReliable)->Arg(0)->Arg(2)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TamblinKcpHalfReliable)
