@@ -101,6 +101,7 @@ bool MeetingDataContainer::Init(commonutil::MessageDispatcher* dispatcher) {
     file_share = parts.file_share.Create(app_factory, this, dispatcher);
     parts.video_polling.Destroy(&local_video_polling);
     local_video_polling = parts.video_polling.Create(this, dispatcher);
+    if (meeting_server && parts.server_link.init_test_user_enter) parts.server_link.init_test_user_enter(meeting_server);
     is_inited = true;
     return true;
 }

@@ -174,10 +174,12 @@ struct MeetingPartFactories {
     // One server link with its event process: create(true) the front-server
     // link over a FrontServerEventProcess, create(false) the meeting-server
     // link over a MeetingServerEventProcess. init: ServerMsgProcessor::Init
-    // on the meeting dispatcher; session_id: GetSessionID (0 without one).
+    // on the meeting dispatcher; session_id: GetSessionID (0 without one);
+    // init_test_user_enter: InitTestUserEnter, once from the container's Init.
     struct ServerLinkHook : PartHook<ServerMsgProcessor, commonutil::IMsgHandler, bool> {
         std::function<bool(ServerMsgProcessor*, commonutil::MessageDispatcher*)> init;
         std::function<RV_UINT16(ServerMsgProcessor*)> session_id;
+        std::function<void(ServerMsgProcessor*)> init_test_user_enter;
     } server_link;
 
     // The entrance-server action on the application dispatcher.
