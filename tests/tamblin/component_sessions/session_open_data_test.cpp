@@ -50,9 +50,8 @@ TYPED_TEST(SessionOpen, AnUnregisteredApplicationFailsTheCreation) {
 
 TYPED_TEST(SessionOpen, InvalidArgumentsCreateNothing) {
     typename TestFixture::Pair p;
-    EXPECT_EQ(p.client.CreateSession(TcpLink(p.port).c_str(), static_cast<SESSIONTYPE>(3), kApp,
-                                     p.clientEvents.Notify()),
-              0);
+    EXPECT_EQ(
+        p.client.CreateSession(TcpLink(p.port).c_str(), static_cast<SESSIONTYPE>(3), kApp, p.clientEvents.Notify()), 0);
     EXPECT_EQ(p.client.CreateSession(nullptr, SESSIONTYPE_RELIABLE, kApp, p.clientEvents.Notify()), 0);
     EXPECT_EQ(p.client.CreateSession(TcpLink(p.port).c_str(), SESSIONTYPE_RELIABLE, kApp, nullptr), 0);
     EXPECT_EQ(p.client.Send(12345, reinterpret_cast<const BYTE*>("x"), 1), E_FAIL);

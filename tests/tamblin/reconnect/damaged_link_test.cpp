@@ -138,21 +138,22 @@ TEST_P(DamagedUdpLink, SessionCarriesOnOrClosesAndNeverDeliversADetectedDamage) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, DamagedUdpLink,
-    ::testing::Values(DamageCase{"UdpNoneTruncated", "UDP", SESSIONTYPE_UNRELIABLE, 0, true},
-                      DamageCase{"UdpXorTruncated", "UDP", SESSIONTYPE_UNRELIABLE, 1, true},
-                      DamageCase{"UdpAesTruncated", "UDP", SESSIONTYPE_UNRELIABLE, 2, true},
-                      DamageCase{"KcpNoneTruncated", "KCP", SESSIONTYPE_HALFRELIABLE, 0, true},
-                      DamageCase{"KcpXorTruncated", "KCP", SESSIONTYPE_HALFRELIABLE, 1, true},
-                      DamageCase{"KcpAesTruncated", "KCP", SESSIONTYPE_HALFRELIABLE, 2, true},
-                      DamageCase{"UdpNoneFlipped", "UDP", SESSIONTYPE_UNRELIABLE, 0, false},
-                      DamageCase{"UdpXorFlipped", "UDP", SESSIONTYPE_UNRELIABLE, 1, false},
-                      DamageCase{"UdpAesFlipped", "UDP", SESSIONTYPE_UNRELIABLE, 2, false},
-                      DamageCase{"KcpNoneFlipped", "KCP", SESSIONTYPE_HALFRELIABLE, 0, false},
-                      DamageCase{"KcpXorFlipped", "KCP", SESSIONTYPE_HALFRELIABLE, 1, false},
-                      DamageCase{"KcpAesFlipped", "KCP", SESSIONTYPE_HALFRELIABLE, 2, false}),
-    [](const ::testing::TestParamInfo<DamageCase>& named) { return std::string(named.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedUdpLink,
+                         ::testing::Values(DamageCase{"UdpNoneTruncated", "UDP", SESSIONTYPE_UNRELIABLE, 0, true},
+                                           DamageCase{"UdpXorTruncated", "UDP", SESSIONTYPE_UNRELIABLE, 1, true},
+                                           DamageCase{"UdpAesTruncated", "UDP", SESSIONTYPE_UNRELIABLE, 2, true},
+                                           DamageCase{"KcpNoneTruncated", "KCP", SESSIONTYPE_HALFRELIABLE, 0, true},
+                                           DamageCase{"KcpXorTruncated", "KCP", SESSIONTYPE_HALFRELIABLE, 1, true},
+                                           DamageCase{"KcpAesTruncated", "KCP", SESSIONTYPE_HALFRELIABLE, 2, true},
+                                           DamageCase{"UdpNoneFlipped", "UDP", SESSIONTYPE_UNRELIABLE, 0, false},
+                                           DamageCase{"UdpXorFlipped", "UDP", SESSIONTYPE_UNRELIABLE, 1, false},
+                                           DamageCase{"UdpAesFlipped", "UDP", SESSIONTYPE_UNRELIABLE, 2, false},
+                                           DamageCase{"KcpNoneFlipped", "KCP", SESSIONTYPE_HALFRELIABLE, 0, false},
+                                           DamageCase{"KcpXorFlipped", "KCP", SESSIONTYPE_HALFRELIABLE, 1, false},
+                                           DamageCase{"KcpAesFlipped", "KCP", SESSIONTYPE_HALFRELIABLE, 2, false}),
+                         [](const ::testing::TestParamInfo<DamageCase>& named) {
+                             return std::string(named.param.name);
+                         });
 
 namespace {
 
@@ -201,8 +202,8 @@ TEST_P(DamagedStream, OneDamagedByteClosesTheSessionCleanlyOrIsReadPast) {
         const bool carriesOn = sent && p.serverEvents.WaitFor(p.serverId, [&](const std::vector<Received>& v) {
             return std::any_of(v.begin(), v.end(), [&](const Received& r) { return r.data == last; });
         });
-        EXPECT_TRUE(carriesOn || (WaitClosed(p.serverEvents, p.serverId, 30000) &&
-                                  WaitClosed(p.clientEvents, p.clientId, 30000)));
+        EXPECT_TRUE(carriesOn ||
+                    (WaitClosed(p.serverEvents, p.serverId, 30000) && WaitClosed(p.clientEvents, p.clientId, 30000)));
     }
     // The ten packets before the damage arrived whole and in order.
     const auto got = p.serverEvents.Data(p.serverId);
@@ -213,8 +214,7 @@ TEST_P(DamagedStream, OneDamagedByteClosesTheSessionCleanlyOrIsReadPast) {
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedStream,
                          ::testing::Values(StreamDamage{"SizeHigh", 0, 0x80, true},
                                            StreamDamage{"SizeLow", 1, 0x04, true},
-                                           StreamDamage{"Session", 2, 0x01, true},
-                                           StreamDamage{"Type", 4, 0x40, false},
+                                           StreamDamage{"Session", 2, 0x01, true}, StreamDamage{"Type", 4, 0x40, false},
                                            StreamDamage{"Seqnum", 5, 0x10, false}),
                          [](const ::testing::TestParamInfo<StreamDamage>& named) {
                              return std::string(named.param.name);

@@ -73,7 +73,8 @@ BOOL CSessionAttemptThread::WaitForAnswer(const ServerAddrItem& item, RV_UINT32 
                 } else if (msg.message == RECONNECTOR_MSG_ANSWER && msg.wParam) {
                     // An answer the session received on the shared socket.
                     auto* ev = reinterpret_cast<WNET_EVENT*>(msg.wParam);
-                    if (udp && ev->sock == sock && !result.Decided()) OnAttemptEvent(item, ev, pRequest, result, onEvent);
+                    if (udp && ev->sock == sock && !result.Decided())
+                        OnAttemptEvent(item, ev, pRequest, result, onEvent);
                     net->UdpFreeEvent(ev->sock, ev);
                     if (msg.lParam) reinterpret_cast<IWBuffer*>(msg.lParam)->Release();
                 }
@@ -93,15 +94,12 @@ void CSessionAttemptThread::OnAttemptEvent(const ServerAddrItem& item, WNET_EVEN
     switch (pEvent->nEventType) {
         case WNET_TCP_CONNECT_FAILED:
         case WNET_TCP_CLOSED:
-        case WNET_UDP_CLOSED:
-            result.bSockClosed = TRUE;
-            return;
+        case WNET_UDP_CLOSED: result.bSockClosed = TRUE; return;
         case WNET_TCP_CONNECTED:
             result.bAbleConnected = TRUE;
             m_pConfig->m_pMsgWriter->WriteData(pRequest, pEvent->sock, TRUE, item.addr.dwIP, item.addr.wPort);
             break;
-        default:
-            break;
+        default: break;
     }
     onEvent(pEvent);
 }
