@@ -28,6 +28,7 @@ public:
 
 class Meeting : public IMeetingApplication {
 public:
+    virtual ~Meeting() = default;
     IAppComponent* GetAppComponent() override { return nullptr; }
     IAppConfig* GetAppConfig() override { return &app; }
     bool InitMeetingComponent() override { return true; }
