@@ -554,8 +554,16 @@ void StartupMeeting::EnterRoom(SessionData* data) {
     {
         StepList::AutoLock lock(m_actions);
         for (auto& obj : m_actions.GetContainer()) {
-            if (obj.effective && obj.excutor) obj.ret = obj.excutor->OnExcute(this);
+            if (!obj.effective || !obj.excutor) continue;
+            m_excuting = obj.excutor;
+            m_reported_inside = false;
+            const StepReturnState ret = obj.excutor->OnExcute(this);
+            // A step that reported its result from inside OnExcute and still
+            // answers "waiting" has finished: its report stands, else the
+            // start-up would wait for a result that already came.
+            if (!(ret == SRS_WAITING && m_reported_inside)) obj.ret = ret;
         }
+        m_excuting = nullptr;
     }
     if (!m_msg_dispatcher ||
         !m_msg_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_STARTUP_NOTIFY, 0, 0, 0)) {
@@ -593,6 +601,7 @@ void StartupMeeting::JudgeCompletion() {
 
 void StartupMeeting::OnStepResult(IStartupStep* action) {
     if (m_login_state == LS_NONE || !action) return;
+    if (action == m_excuting) m_reported_inside = true;
     m_actions.Modify(action, action->Result());
     if (m_msg_dispatcher) m_msg_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_STARTUP_NOTIFY, 0, 0, 0);
 }
