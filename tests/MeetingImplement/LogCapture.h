@@ -15,6 +15,7 @@ namespace testlog {
 
 class MemoryLog : public IWLog {
 public:
+    virtual ~MemoryLog() = default;
     HRESULT QueryInterface(REFIID, void** ppv) override {
         if (ppv) *ppv = nullptr;
         return E_NOINTERFACE;
@@ -47,6 +48,7 @@ private:
 // Answers the component factory and the log allocator; every log it makes is `log`.
 class LogFactory : public IComponentFactory, public IWLogAllocator {
 public:
+    virtual ~LogFactory() = default;
     explicit LogFactory(MemoryLog* log) : log_(log) {}
     HRESULT QueryInterface(REFIID iid, void** ppv) override {
         if (!ppv) return E_POINTER;

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](AppConfig& c) { EXPECT_STREQ("/data/", c.GetUserDataPath()); }},
         LoadCase{"DuplicateKeyTakesFirstElement", Doc("<ProductID>one</ProductID><ProductID>two</ProductID>"), true,
                  [](AppConfig& c) { EXPECT_EQ("one", c.ReadClientConfig()->product_id); }}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LoadCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(EmbeddedDocument, LoadsWithTheShippedValues) {
     const std::string text = ReadFile(CORVANA_CONFIG_XML);

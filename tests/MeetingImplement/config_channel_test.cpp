@@ -32,6 +32,7 @@ struct Call {
 // Records every call; answers TRUE.
 class RecordingCenter : public IConfigCenter {
 public:
+    virtual ~RecordingCenter() = default;
     HRESULT QueryInterface(REFIID, void** ppv) override {
         if (ppv) *ppv = nullptr;
         return E_NOINTERFACE;
@@ -110,6 +111,7 @@ public:
 // Hands out the centre, or refuses it.
 class CenterFactory : public IComponentFactory {
 public:
+    virtual ~CenterFactory() = default;
     explicit CenterFactory(RecordingCenter* center) : center_(center) {}
     HRESULT QueryInterface(REFIID iid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {Local("c", "1")}},
         LocalRuleCase{"RootNotAnObject", R"([{"value":"1","conditions":{}}])", {}},
         LocalRuleCase{"ParseError", R"({"a":[)", {}}),
-    [](const ::testing::TestParamInfo<LocalRuleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LocalRuleCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FeatureChannel, LocalListOfSizeZeroLoadsNothing) {
     channel.LoadLocalFeature(R"({"a":[{"value":"1","conditions":{}}]})", 0);

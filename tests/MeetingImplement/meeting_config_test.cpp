@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](MeetingConfig& m, AppConfig&) { m.OnlyWriteVideoOSDParam(Overlay()); },
                         [](AppConfig& a) { return a.ReadVideoOSDParam()->user_name.color == 0xABCDEFu; },
                         [](MeetingConfig& m) { return m.ReadVideoOSDParam()->user_name.color == 0xABCDEFu; }}),
-    [](const ::testing::TestParamInfo<PassThroughCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PassThroughCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(PassThroughRules, RemovingAChannelWithoutEntryLeavesTheApplicationEntry) {
     AppConfig app;

@@ -18,6 +18,7 @@ namespace {
 // Counts its releases and the thread each ran on.
 class CountedObject : public IUnknown {
 public:
+    virtual ~CountedObject() = default;
     HRESULT QueryInterface(REFIID, void** ppv) override {
         if (ppv) *ppv = nullptr;
         return E_NOINTERFACE;
