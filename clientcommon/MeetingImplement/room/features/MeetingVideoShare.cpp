@@ -1,13 +1,68 @@
 #include "room/features/MeetingVideoShare.h"
 
+#include <vector>
+
+#include "MeetingCore/IAVShareComponent.h"
+#include "devices/VideoChannelUtil.h"
 #include "frameworksdk/CVCLogUtil.h"
+#include "protocol/commands/MeetingServerProtocol.h"
+#include "room/MeetingRoomShared.h"
+#include "room/MeetingUserManager.h"
+#include "room/RolePermissionEngine.h"
+#include "runtime/MeetingConfig.h"
+#include "runtime/MeetingDataContainer.h"
+#include "wbaselib/WLock.h"
+
+#if __has_include("share/AVShareComponent.h")
+#include "share/AVShareComponent.h"
+#define VIDEO_SHARE_HAS_AV_SHARE_COMPONENT 1
+#endif
+
+#if __has_include("share/MeetingLocalVideoPolling.h")
+#include "share/MeetingLocalVideoPolling.h"
+#define VIDEO_SHARE_HAS_LOCAL_POLLING 1
+#endif
 
 namespace meetingcore {
 
-MeetingRoom::MeetingVideoShare::MeetingVideoShare(MeetingDataContainer* data, MeetingRoom* room)
-    : commonutil::ObjContainer<MeetingDataContainer>(data), commonutil::ObjContainer<MeetingRoom>(room) {}
+namespace {
 
-MeetingRoom::MeetingVideoShare::~MeetingVideoShare() = default;
+constexpr RV_UINT32 VIDEO_POLLING_RIGHTS = OperateRightsData::BROADCAST_VIDEO_POLLING;
+
+int ViewHandle(const VideoViewInfo* param) {
+    return static_cast<int>(reinterpret_cast<RV_UINT>(param->view));
+}
+
+// The local cameras' parameters as a remote user sees them; false without
+// the meeting's share component.
+bool BuildRemoteVideoParam(MeetingDataContainer* data, RemoteVideoParam* param) {
+#ifdef VIDEO_SHARE_HAS_AV_SHARE_COMPONENT
+    if (!data || !data->av_share) return false;
+    data->av_share->BuildRemoteVideoParam(param);
+    return true;
+#else
+    (void)data;
+    (void)param;
+    return false;
+#endif
+}
+
+}  // namespace
+
+MeetingRoom::MeetingVideoShare::MeetingVideoShare(MeetingDataContainer* data, MeetingRoom* room)
+    : commonutil::ObjContainer<MeetingDataContainer>(data), commonutil::ObjContainer<MeetingRoom>(room) {
+#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
+    if (data && data->local_video_polling) data->local_video_polling->StartWorking(this);
+#endif
+}
+
+MeetingRoom::MeetingVideoShare::~MeetingVideoShare() {
+    m_remoteSettingUsers.clear();
+#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
+    MeetingDataContainer* data = Data();
+    if (data && data->local_video_polling) data->local_video_polling->StopWorking();
+#endif
+}
 
 void MeetingRoom::MeetingVideoShare::AddNotify(IMeetingVideoShareNotify* it) {
     m_notifys.Add(it);
@@ -21,111 +76,443 @@ void MeetingRoom::MeetingVideoShare::RemoveAllNotify() {
     m_notifys.RemoveAll();
 }
 
-bool MeetingRoom::MeetingVideoShare::OpenVideoView(VideoViewInfo* /*param*/, WBASE_NOTIFY* /*notify*/, LPVOID /*lpObj*/,
-                                                   VideoRawDataCallBack /*callback*/) {
-    CVC_LOG_A("%s()\n", __func__);
-    return false;
+RV_UINT32 MeetingRoom::MeetingVideoShare::LocalUserID() {
+    MeetingDataContainer* data = Data();
+    return data && data->user_manager ? data->user_manager->GetLocalUserID() : 0;
 }
 
-bool MeetingRoom::MeetingVideoShare::adjustVideoRes(RV_UINT32 /*user*/, BYTE /*channel*/, RV_UINT32 /*renderId*/,
-                                                    RV_UINT32 /*width*/, RV_UINT32 /*height*/) {
-    CVC_LOG_A("%s()\n", __func__);
-    return false;
+void MeetingRoom::MeetingVideoShare::LogView(const char* what, const VideoViewInfo* param) {
+    if (!param) return;
+    CVC_LOG_A("MeetingVideoShare::%s:[param %p],[%d,%d],%d.\n", what, static_cast<const void*>(param),
+              static_cast<int>(param->user), static_cast<int>(param->channel), ViewHandle(param));
 }
 
-void MeetingRoom::MeetingVideoShare::SetVideoNotify(VideoViewInfo* /*param*/, WBASE_NOTIFY* /*notify*/) {
+bool MeetingRoom::MeetingVideoShare::OpenVideoView(VideoViewInfo* param, WBASE_NOTIFY* notify, LPVOID lpObj,
+                                                   VideoRawDataCallBack callback) {
     CVC_LOG_A("%s()\n", __func__);
+    LogView("OpenVideoView", param);
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    if (!param || !av) return false;
+    const ViewKey key(param->user, param->channel);
+    auto open = m_open_views.find(key);
+    if (open != m_open_views.end()) {
+        // A second renderer would keep calling the second caller's object
+        // after the first view is closed: hand out the view that exists.
+        CVC_LOG_A("MeetingVideoShare::OpenVideoView [%d,%d] already open, render id:%d.\n",
+                  static_cast<int>(param->user), static_cast<int>(param->channel),
+                  static_cast<int>(open->second.render_id));
+        param->render_id = open->second.render_id;
+        param->render = open->second.render;
+        param->device = open->second.device;
+        param->local = open->second.local;
+        return true;
+    }
+    if (param->user == LocalUserID()) {
+        if (!av->CreateLocalVideoView(param, notify, lpObj, callback)) return false;
+        m_open_views[key] = *param;
+        return true;
+    }
+    if (!av->CreateRemoteVideoView(param, notify, lpObj, callback)) return false;
+    av->RecvVideo(param, 2);
+    if (!param->show) av->PauseVideo(param, true, true);
+    m_open_views[key] = *param;
+    return true;
 }
 
-void MeetingRoom::MeetingVideoShare::CloseVideoView(VideoViewInfo* /*param*/) {
-    CVC_LOG_A("%s()\n", __func__);
+bool MeetingRoom::MeetingVideoShare::adjustVideoRes(RV_UINT32 user, BYTE channel, RV_UINT32 renderId, RV_UINT32 width,
+                                                    RV_UINT32 height) {
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    if (!av) return false;
+    if (user == LocalUserID()) return av->adjustLocalVideoRes(user, channel, renderId, width, height) != 0;
+    return av->adjustRemoteVideoRes(user, channel, renderId, width, height) != 0;
 }
 
-void MeetingRoom::MeetingVideoShare::UpdateVideoView(VideoViewInfo* /*param*/) {
+void MeetingRoom::MeetingVideoShare::SetVideoNotify(VideoViewInfo* param, WBASE_NOTIFY* notify) {
     CVC_LOG_A("%s()\n", __func__);
+    LogView("SetVideoNotify", param);
+    MeetingDataContainer* data = Data();
+    if (param && data && data->GetAVShareComponent()) data->GetAVShareComponent()->SetRenderNotify(param, notify);
 }
 
-void MeetingRoom::MeetingVideoShare::ShowVideoView(VideoViewInfo* /*param*/) {
+void MeetingRoom::MeetingVideoShare::CloseVideoView(VideoViewInfo* param) {
     CVC_LOG_A("%s()\n", __func__);
+    LogView("CloseVideoView", param);
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    if (!param || !av) return;
+    auto open = m_open_views.find(ViewKey(param->user, param->channel));
+    if (open != m_open_views.end() && open->second.render_id == param->render_id) m_open_views.erase(open);
+    const bool is_self = param->user == LocalUserID();
+    av->PauseVideo(param, !is_self, false);
+    if (!is_self) av->RecvVideo(param, 0);
+    av->DestroyVideoView(param, !is_self);
 }
 
-void MeetingRoom::MeetingVideoShare::SetVideoDisplayMode(VideoViewInfo* /*param*/) {
+void MeetingRoom::MeetingVideoShare::UpdateVideoView(VideoViewInfo* param) {
     CVC_LOG_A("%s()\n", __func__);
+    if (param) {
+        CVC_LOG_A("MeetingVideoShare::UpdateVideoView:[param %p],[%d,%d],%d,%d.\n", static_cast<const void*>(param),
+                  static_cast<int>(param->user), static_cast<int>(param->channel), ViewHandle(param),
+                  static_cast<int>(param->show));
+    }
+    MeetingDataContainer* data = Data();
+    if (param && data && data->GetAVShareComponent()) data->GetAVShareComponent()->ShowVideoView(param);
 }
 
-void MeetingRoom::MeetingVideoShare::PauseAllVideo(RV_UINT /*group*/, bool /*pause*/) {
+void MeetingRoom::MeetingVideoShare::ShowVideoView(VideoViewInfo* param) {
     CVC_LOG_A("%s()\n", __func__);
+    if (!param) return;
+    CVC_LOG_A("MeetingVideoShare::ShowVideoView:[param %p],[%d,%d],%d,%d.\n", static_cast<const void*>(param),
+              static_cast<int>(param->user), static_cast<int>(param->channel), ViewHandle(param),
+              static_cast<int>(param->show));
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    if (!av) return;
+    UpdateVideoView(param);
+    av->PauseVideo(param, param->user != LocalUserID(), !param->show);
 }
 
-void MeetingRoom::MeetingVideoShare::BroadUserVideo(RV_UINT32 /*user*/, BYTE /*channel*/, bool /*award*/) {
+void MeetingRoom::MeetingVideoShare::SetVideoDisplayMode(VideoViewInfo* param) {
     CVC_LOG_A("%s()\n", __func__);
+    if (param) {
+        CVC_LOG_A("MeetingVideoShare::SetVideoDisplayMode:[param %p],[%d,%d],%d,%d,%d.\n",
+                  static_cast<const void*>(param), static_cast<int>(param->user), static_cast<int>(param->channel),
+                  ViewHandle(param), static_cast<int>(param->show), static_cast<int>(param->mode));
+    }
+    MeetingDataContainer* data = Data();
+    if (param && data && data->GetAVShareComponent()) data->GetAVShareComponent()->SetVideoDisplayMode(param);
 }
 
-void MeetingRoom::MeetingVideoShare::StopBroadUserVideo(RV_UINT32 /*user*/, BYTE /*channel*/) {
-    CVC_LOG_A("%s()\n", __func__);
+void MeetingRoom::MeetingVideoShare::PauseAllVideo(RV_UINT group, bool pause) {
+    MeetingDataContainer* data = Data();
+    if (data && data->GetAVShareComponent()) data->GetAVShareComponent()->SetBackground(group, pause);
 }
 
-void MeetingRoom::MeetingVideoShare::QueryVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/) {
+void MeetingRoom::MeetingVideoShare::BroadUserVideo(RV_UINT32 user, BYTE channel, bool award) {
     CVC_LOG_A("%s()\n", __func__);
+    if (MeetingRoom* room = Room()) room->SetRoomUserVideoShareState(user, channel, award ? 2 : 1);
 }
 
-void MeetingRoom::MeetingVideoShare::SendVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/,
-                                                    const RemoteVideoParam& /*param*/) {
+void MeetingRoom::MeetingVideoShare::StopBroadUserVideo(RV_UINT32 user, BYTE channel) {
     CVC_LOG_A("%s()\n", __func__);
+    if (MeetingRoom* room = Room()) room->SetRoomUserVideoShareState(user, channel, 0);
 }
 
-void MeetingRoom::MeetingVideoShare::SetVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/,
-                                                   const VideoParam& /*param*/, BOOL /*bEnableQos*/) {
+// Peer messages always leave with the local user as their sender.
+void MeetingRoom::MeetingVideoShare::QueryVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user) {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data) room_detail::Send(data->meeting_server, &MeetingServerProtocol::QueryVideoParam, LocalUserID(), dst_user);
 }
 
-void MeetingRoom::MeetingVideoShare::SetVideoOSDParam(const VideoOSDParam& /*param*/) {
+void MeetingRoom::MeetingVideoShare::SendVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user,
+                                                    const RemoteVideoParam& param) {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data) {
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SendVideoParam, LocalUserID(), dst_user,
+                          param);
+    }
 }
 
-void MeetingRoom::MeetingVideoShare::QueryOperateBroadcastVideoPolling(bool /*query*/) {
+void MeetingRoom::MeetingVideoShare::SetVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user,
+                                                   const VideoParam& param, BOOL bEnableQos) {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data) {
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetVideoParam, LocalUserID(), dst_user,
+                          param, static_cast<RV_INT32>(bEnableQos));
+    }
 }
 
-void MeetingRoom::MeetingVideoShare::QueryVideoPollingList(VideoPollingParam::Type /*type*/) {
+void MeetingRoom::MeetingVideoShare::SetVideoOSDParam(const VideoOSDParam& param) {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data && data->meeting_config) data->meeting_config->WriteVideoOSDParam(param);
 }
 
-void MeetingRoom::MeetingVideoShare::OperateVideoPolling(VideoPollingParam::Operate /*op*/,
-                                                         const VideoPollingParam& /*param*/) {
+void MeetingRoom::MeetingVideoShare::QueryOperateBroadcastVideoPolling(bool query) {
     CVC_LOG_A("%s()\n", __func__);
+    OperateRightsData rights;
+    rights.operate = query ? OperateRightsData::QUERY_RIGHTS : OperateRightsData::FREE_RIGHTS;
+    rights.rights = VIDEO_POLLING_RIGHTS;
+    rights.user = LocalUserID();
+    rights.rights_index = 0;
+    if (MeetingRoom* room = Room()) room->QueryOperateRights(rights);
 }
 
-void MeetingRoom::MeetingVideoShare::OnQueryLocalVPList(const VideoPollingParamList& /*ls*/) {}
+void MeetingRoom::MeetingVideoShare::QueryVideoPollingList(VideoPollingParam::Type type) {
+    CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (!data) return;
+    if (type == VideoPollingParam::VP_LOCAL) {
+        // The local polling is this client's alone: the server never hears of it.
+#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
+        if (data->local_video_polling) data->local_video_polling->QueryVPList();
+#endif
+        return;
+    }
+    room_detail::Send(data->meeting_server, &MeetingServerProtocol::QueryVideoPolling);
+}
 
-void MeetingRoom::MeetingVideoShare::OnUpdateLocalVPState(const VideoPollingState& /*state*/) {}
+void MeetingRoom::MeetingVideoShare::OperateVideoPolling(VideoPollingParam::Operate op,
+                                                         const VideoPollingParam& param) {
+    CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (!data) return;
+    if (param.type == VideoPollingParam::VP_LOCAL) {
+#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
+        if (data->local_video_polling) data->local_video_polling->OperateVP(op, param);
+#endif
+        return;
+    }
+    room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetVideoPollingParam, op, param);
+}
 
-void MeetingRoom::MeetingVideoShare::OnVideoDeviceChange(const VDContainerVector& /*add*/,
-                                                         const VDContainerVector& /*remove*/) {}
+void MeetingRoom::MeetingVideoShare::OnQueryLocalVPList(const VideoPollingParamList& ls) {
+    Broadcast(m_notifys,
+              [&](IMeetingVideoShareNotify* n) { n->OnQueryVideoPollingList(VideoPollingParam::VP_LOCAL, ls, true); });
+}
 
-void MeetingRoom::MeetingVideoShare::OnDefaultVideoDeviceChange(RV_UINT32 /*id*/) {}
+void MeetingRoom::MeetingVideoShare::OnUpdateLocalVPState(const VideoPollingState& state) {
+    Broadcast(m_notifys,
+              [&](IMeetingVideoShareNotify* n) { n->OnVideoPollingState(VideoPollingParam::VP_LOCAL, state); });
+}
+
+RoomUserInfo* MeetingRoom::MeetingVideoShare::BroadcastingLocalUser() {
+    MeetingDataContainer* data = Data();
+    MeetingUserManager* users = data ? data->user_manager : nullptr;
+    RoomUserInfo* local = users ? users->GetUserObj(0) : nullptr;
+    RolePermissionEngine* engine = data ? data->role_permission_engine : nullptr;
+    if (!local || !engine || !engine->CheckUserPermission(VIDEO_CAN_BE_BROADCASTED, local)) return nullptr;
+    return local;
+}
+
+bool MeetingRoom::MeetingVideoShare::IsMultiVideoRoom() {
+    MeetingDataContainer* data = Data();
+    const RoomConfig* config = data && data->meeting_config ? data->meeting_config->ReadRoomConfig() : nullptr;
+    return config && config->enable_video && config->enable_multi_video;
+}
+
+void MeetingRoom::MeetingVideoShare::NotifyUserAVInfo(const RoomUserInfo& user, RV_BYTE channel) {
+    auto found = user.video_channels.find(channel);
+    if (found == user.video_channels.end()) return;
+    VideoChannelMap removed;
+    removed[channel] = found->second;
+    removed[channel].operation = DO_REMOVE;
+    if (MeetingRoom* room = Room()) room->SetUserAVInfo(user.id, nullptr, &removed, -1);
+}
+
+void MeetingRoom::MeetingVideoShare::AddVideoChannel(RV_BYTE channel, bool is_default) {
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    MeetingUserManager* users = data ? data->user_manager : nullptr;
+    RoomUserInfo* local = users ? users->GetUserObj(0) : nullptr;
+    if (!av || !local) return;
+    RV_INT32 index = 0;
+    RV_STRING identifier;
+    RV_STRING name;
+    if (!av->GetVideoDeviceInfoByID(channel, index, identifier, name)) return;
+    VideoChannel added;
+    added.id = channel;
+    added.is_have_video = 1;
+    added.is_recv_video = 0;
+    added.state = 0;
+    added.operation = DO_ADD;
+    added.identifier = identifier;
+    added.name = name;
+    VideoChannelMap announced;
+    announced[channel] = added;
+    const RV_UINT32 id = local->id;
+    const int default_video = is_default ? channel : static_cast<int>(local->default_video_dev);
+    if (MeetingRoom* room = Room()) room->SetUserAVInfo(id, nullptr, &announced, default_video);
+    local = users->GetUserObj(0);
+    if (!local) return;
+    WBASELIB::WAutoLock hold(&users->GetLock());
+    VideoChannelUtil(local, false).AddChannel(added);
+}
+
+void MeetingRoom::MeetingVideoShare::OnVideoDeviceRemove(const VDContainerVector& remove) {
+    MeetingDataContainer* data = Data();
+    if (!data || !data->user_manager || remove.empty() || !data->GetAVShareComponent()) return;
+    if (!BroadcastingLocalUser()) return;
+    MeetingUserManager* users = data->user_manager;
+    for (const LocalVideoInfo::Container& camera : remove) {
+        const RV_BYTE id = static_cast<RV_BYTE>(camera.id);
+        RoomUserInfo* local = users->GetUserObj(0);
+        if (!local) return;
+        if (local->video_channels.find(id) == local->video_channels.end()) continue;
+        const RoomUserInfo copy = *local;
+        NotifyUserAVInfo(copy, id);
+        NotifyUIStopUserVideo(copy, id);
+        local = users->GetUserObj(0);
+        if (!local) return;
+        WBASELIB::WAutoLock hold(&users->GetLock());
+        local->video_channels.erase(id);
+    }
+}
+
+void MeetingRoom::MeetingVideoShare::OnVideoDeviceAdd() {
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    if (!data || !data->user_manager || !av || !BroadcastingLocalUser()) return;
+    const bool multi = IsMultiVideoRoom();
+    std::vector<int> ids;
+    av->GetLocalVideoDevice(ids);
+    for (int id : ids) {
+        const RoomUserInfo* local = data->user_manager->GetUserObj(0);
+        if (!local) return;
+        if (!multi && local->video_channels.size() == 1) break;
+        if (local->video_channels.count(static_cast<RV_UINT32>(static_cast<RV_BYTE>(id)))) continue;
+        const bool is_default = !multi || local->video_channels.empty();
+        AddVideoChannel(static_cast<RV_BYTE>(id), is_default);
+        if (is_default) av->SetDefaultVideoDevice(id);
+    }
+}
+
+void MeetingRoom::MeetingVideoShare::SendParamToRemoteSettingUsers() {
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    RemoteVideoParam param;
+    if (!av || m_remoteSettingUsers.empty() || !BuildRemoteVideoParam(data, &param)) return;
+    const RV_UINT32 local = LocalUserID();
+    const std::set<RV_UINT32> askers = m_remoteSettingUsers;
+    for (RV_UINT32 user : askers) SendVideoParam(local, user, param);
+}
+
+void MeetingRoom::MeetingVideoShare::OnVideoDeviceChange(const VDContainerVector& add,
+                                                         const VDContainerVector& remove) {
+    OnVideoDeviceRemove(remove);
+    OnVideoDeviceAdd();
+    Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnVideoDeviceChange(add, remove); });
+    SendParamToRemoteSettingUsers();
+}
+
+void MeetingRoom::MeetingVideoShare::OnDefaultVideoDeviceChange(RV_UINT32 id) {
+    MeetingDataContainer* data = Data();
+    MeetingUserManager* users = data ? data->user_manager : nullptr;
+    if (!users || !BroadcastingLocalUser()) return;
+    const RV_UINT32 local_id = users->GetLocalUserID();
+    if (IsMultiVideoRoom()) {
+        if (MeetingRoom* room = Room()) room->SetUserAVInfo(local_id, nullptr, nullptr, static_cast<int>(id));
+    } else {
+        RoomUserInfo* local = users->GetUserObj(0);
+        if (!local || local->video_channels.empty()) return;
+        const RoomUserInfo copy = *local;
+        const RV_BYTE old = VideoChannelUtil(copy).GetFirstChannelID();
+        NotifyUserAVInfo(copy, old);
+        NotifyUIStopUserVideo(copy, old);
+        StopBroadUserVideo(local_id, old);
+        local = users->GetUserObj(0);
+        if (!local) return;
+        {
+            WBASELIB::WAutoLock hold(&users->GetLock());
+            local->video_channels.erase(old);
+        }
+        AddVideoChannel(static_cast<RV_BYTE>(id), true);
+    }
+    RoomUserInfo* local = users->GetUserObj(0);
+    if (!local) return;
+    RoomUserInfo copy;
+    {
+        WBASELIB::WAutoLock hold(&users->GetLock());
+        local->default_video_dev = id;
+        copy = *local;
+    }
+    users->ModifyUser(local_id, copy);
+}
 
 void MeetingRoom::MeetingVideoShare::OnSetVideoOSDParam(SessionData* /*data*/) {}
 
-void MeetingRoom::MeetingVideoShare::OnVideoPollingState(SessionData* /*data*/) {}
-
-void MeetingRoom::MeetingVideoShare::OnSetVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/,
-                                                     const SessionMsgPtr& /*payload*/) {}
-
-void MeetingRoom::MeetingVideoShare::OnSendVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/,
-                                                      const SessionMsgPtr& /*payload*/) {}
-
-void MeetingRoom::MeetingVideoShare::OnQueryUserVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/) {}
-
-void MeetingRoom::MeetingVideoShare::OnVideoPollingRightsState(RV_INT32 /*result*/, const OperateRightsData& /*data*/) {
+void MeetingRoom::MeetingVideoShare::OnVideoPollingState(SessionData* data) {
+    if (!data) return;
+    TieSessionData<VideoPollingState>(data->msg, [this](VideoPollingState& state) {
+        Broadcast(m_notifys,
+                  [&](IMeetingVideoShareNotify* n) { n->OnVideoPollingState(VideoPollingParam::VP_BROADCAST, state); });
+    });
 }
 
-void MeetingRoom::MeetingVideoShare::OnQueryVideoPollingList(const SessionMsgPtr& /*payload*/) {}
+void MeetingRoom::MeetingVideoShare::OnSetVideoParam(RV_UINT32 src_user, RV_UINT32 dst_user,
+                                                     const SessionMsgPtr& payload) {
+    TieSessionData<RemoteConfigVideoParam>(payload, [&](RemoteConfigVideoParam& param) {
+        Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnSetVideoParam(src_user, param); });
+    });
+    if (dst_user == LocalUserID()) RemoveRemoteSettingUsers(src_user);
+}
 
-void MeetingRoom::MeetingVideoShare::OnUserVideoState(RV_UINT32 /*user*/, const VideoChannelMap& /*changed*/) {}
+void MeetingRoom::MeetingVideoShare::OnSendVideoParam(RV_UINT32 src_user, RV_UINT32 /*dst_user*/,
+                                                      const SessionMsgPtr& payload) {
+    TieSessionData<RemoteVideoParam>(payload, [&](RemoteVideoParam& param) {
+        Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnSendVideoParam(src_user, param); });
+    });
+}
 
-void MeetingRoom::MeetingVideoShare::NotifyUIStopUserVideo(const RoomUserInfo& /*user*/, RV_BYTE /*channel*/) {}
+void MeetingRoom::MeetingVideoShare::OnQueryUserVideoParam(RV_UINT32 src_user, RV_UINT32 dst_user) {
+    MeetingDataContainer* data = Data();
+    IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
+    if (!av) return;
+    const RV_UINT32 local = LocalUserID();
+    // Only a query addressed to this client by another user who may change
+    // its camera settings is answered.
+    if (local == 0 || dst_user != local || src_user == 0 || src_user == local) {
+        CVC_LOG_A("MeetingVideoShare::OnQueryUserVideoParam from %u to %u: not for this client, dropped.\n", src_user,
+                  dst_user);
+        return;
+    }
+    RolePermissionEngine* engine = data->role_permission_engine;
+    if (!engine || !engine->CheckUserPermission(CONFIG_OTHERS_VIDEO, src_user)) {
+        CVC_LOG_A("MeetingVideoShare::OnQueryUserVideoParam from %u: no right to set the video, dropped.\n", src_user);
+        return;
+    }
+    RemoteVideoParam param;
+    if (!BuildRemoteVideoParam(data, &param)) return;
+    SendVideoParam(local, src_user, param);
+    if (m_remoteSettingUsers.size() >= kMaxRemoteSettingUsers && !m_remoteSettingUsers.count(src_user)) {
+        CVC_LOG_A("MeetingVideoShare::OnQueryUserVideoParam %u not kept: %d askers already.\n", src_user,
+                  static_cast<int>(m_remoteSettingUsers.size()));
+        return;
+    }
+    m_remoteSettingUsers.insert(src_user);
+}
 
-void MeetingRoom::MeetingVideoShare::RemoveRemoteSettingUsers(RV_UINT32 /*user*/) {}
+void MeetingRoom::MeetingVideoShare::OnVideoPollingRightsState(RV_INT32 result, const OperateRightsData& data) {
+    Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnVideoPollingRights(result, data); });
+}
+
+void MeetingRoom::MeetingVideoShare::OnQueryVideoPollingList(const SessionMsgPtr& payload) {
+    TieSessionData<RV_INT32, VideoPollingParamList>(payload, [this](RV_INT32& is_end, VideoPollingParamList& list) {
+        Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) {
+            n->OnQueryVideoPollingList(VideoPollingParam::VP_BROADCAST, list, is_end != 0);
+        });
+    });
+}
+
+void MeetingRoom::MeetingVideoShare::OnUserVideoState(RV_UINT32 user, const VideoChannelMap& changed) {
+    for (const auto& item : changed) {
+        const RV_BYTE channel = static_cast<RV_BYTE>(item.first);
+        if (item.second.state == 2) {
+            Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnBroadUserVideo(user, channel); });
+        } else {
+            Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnStopBroadUserVideo(user, channel); });
+        }
+    }
+}
+
+void MeetingRoom::MeetingVideoShare::NotifyUIStopUserVideo(const RoomUserInfo& user, RV_BYTE channel) {
+    VideoChannel found;
+    if (!VideoChannelUtil(user).GetChannel(&found, channel)) return;
+    const RV_UINT32 id = user.id;
+    if (found.state != 0) {
+        Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnStopBroadUserVideo(id, channel); });
+    } else if (found.is_recv_video) {
+        Broadcast(m_notifys, [&](IMeetingVideoShareNotify* n) { n->OnStopReceiveUserVideo(id, channel); });
+    }
+}
+
+void MeetingRoom::MeetingVideoShare::RemoveRemoteSettingUsers(RV_UINT32 user) {
+    m_remoteSettingUsers.erase(user);
+}
 
 }  // namespace meetingcore

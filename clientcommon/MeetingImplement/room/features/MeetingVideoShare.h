@@ -1,5 +1,15 @@
 #pragma once
-// The room's MeetingVideoShare feature; lives on the meeting thread like its room.
+// The room's video: views of local cameras and remote channels, broadcast
+// requests, remote camera parameters, video polling (local and room-wide) and
+// the local user's channel list kept in step with the cameras.
+//
+// Threads: everything runs on the meeting dispatcher's thread, as the room
+// does; the local user record is the user manager's live record, edited in
+// place under that manager's lock, and no observer is called under it.
+#include <map>
+#include <set>
+#include <utility>
+
 #include "MeetingCore/DeviceNotify.h"
 #include "MeetingCore/IMeetingVideoShareAction.h"
 #include "MeetingCore/UserRecords.h"
@@ -64,11 +74,31 @@ public:
     void NotifyUIStopUserVideo(const RoomUserInfo& user, RV_BYTE channel);  // a user's camera is gone
     void RemoveRemoteSettingUsers(RV_UINT32 user);                          // a user left: forget its remote settings
 
+    // Remote users that asked for this client's video parameters are kept at
+    // most this many; a further asker is answered but not kept.
+    static constexpr size_t kMaxRemoteSettingUsers = 64;
+
 private:
+    typedef std::pair<RV_UINT32, RV_BYTE> ViewKey;  // user, channel
+
+    void OnVideoDeviceRemove(const VDContainerVector& remove);
+    void OnVideoDeviceAdd();
+    void AddVideoChannel(RV_BYTE channel, bool is_default);
+    void NotifyUserAVInfo(const RoomUserInfo& user, RV_BYTE channel);
+    void SendParamToRemoteSettingUsers();
+    // The local user's live record when the local user may broadcast video.
+    RoomUserInfo* BroadcastingLocalUser();
+    bool IsMultiVideoRoom();
+    RV_UINT32 LocalUserID();
+    void LogView(const char* what, const VideoViewInfo* param);
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingVideoShareNotify, bool> m_notifys;
+    std::set<RV_UINT32> m_remoteSettingUsers;
+    // The views this feature opened, by (user, channel): a second open of the
+    // same pair is given the existing view instead of a second renderer.
+    std::map<ViewKey, VideoViewInfo> m_open_views;
 };
 
 }  // namespace meetingcore
