@@ -1,0 +1,196 @@
+#pragma once
+// What the relay tests share: clients of one room of the loopback test
+// server, each a real meeting-server link with the installed readers, whose
+// received commands are kept with their payloads.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "LinkTestSupport.h"
+#include "RoomRelay.h"
+#include "protocol/MeetingServerEventProcess.h"
+#include "protocol/ServerMsgProcessor.h"
+#include "protocol/commands/CommandReaders.h"
+#include "protocol/commands/MeetingServerProtocol.h"
+
+namespace relaytest {
+
+constexpr RV_UINT32 kRoom = 4711;
+
+struct Received {
+    RV_UINT32 command;
+    meetingcore::SessionMsgPtr payload;
+};
+
+// The commands one link's handler was given, in order.
+class Inbox {
+public:
+    meetingcore::SessionEventHandler Handler() {
+        return [this](int type, meetingcore::SessionData* data) {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (type == SESSION_EVENT_DATA) {
+                m_received.push_back({data->command, data->msg});
+            } else {
+                m_events.push_back(type);
+            }
+            m_cv.notify_all();
+        };
+    }
+    // The first command `id` whose payload satisfies pred, waiting for it;
+    // null after the wait when none came.
+    meetingcore::SessionMsgPtr Wait(RV_UINT32 id,
+                                    const std::function<bool(const meetingcore::SessionMsgPtr&)>& pred = nullptr) {
+        std::unique_lock<std::mutex> g(m_lock);
+        meetingcore::SessionMsgPtr found;
+        m_cv.wait_for(g, std::chrono::seconds(10), [&] {
+            for (const Received& r : m_received) {
+                if (r.command == id && (!pred || pred(r.payload))) {
+                    found = r.payload;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    // Waits for the count-th command `id`, with or without payload.
+    bool WaitCommand(RV_UINT32 id, size_t count = 1) {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_cv.wait_for(g, std::chrono::seconds(10), [&] {
+            size_t n = 0;
+            for (const Received& r : m_received) n += r.command == id;
+            return n >= count;
+        });
+    }
+    bool WaitEvent(int type) {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_cv.wait_for(g, std::chrono::seconds(10), [&] {
+            for (int e : m_events)
+                if (e == type) return true;
+            return false;
+        });
+    }
+    size_t Count(RV_UINT32 id) {
+        std::lock_guard<std::mutex> g(m_lock);
+        size_t n = 0;
+        for (const Received& r : m_received) n += r.command == id;
+        return n;
+    }
+    std::vector<Received> All() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_received;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::vector<Received> m_received;
+    std::vector<int> m_events;
+};
+
+// True for a 6700 of that sub-message; src and dst are filled when given.
+inline bool IsTransfer(const meetingcore::SessionMsgPtr& payload, RV_UINT32 sub, RV_UINT32* src = nullptr,
+                       RV_UINT32* dst = nullptr, meetingcore::SessionMsgPtr* body = nullptr) {
+    bool match = false;
+    meetingcore::TieSessionData<RV_UINT32, RV_UINT32, RV_UINT32, meetingcore::SessionMsgPtr>(
+        payload, [&](RV_UINT32& sub_id, RV_UINT32& s, RV_UINT32& d, meetingcore::SessionMsgPtr& p) {
+            if (sub_id != sub) return;
+            match = true;
+            if (src) *src = s;
+            if (dst) *dst = d;
+            if (body) *body = p;
+        });
+    return match;
+}
+
+struct Client {
+    RV_UINT32 id = 0;
+    Inbox inbox;
+    meetingcore::ServerMsgProcessor* link = nullptr;
+    RV_UINT16 session = 0;  // the server's side of the link
+};
+
+// A room of the test server with the relay; clients join it by 6501 (the
+// user id and name they give) and leave by 6505 or by closing.
+class RelayRoom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(env.Ready());
+        ASSERT_TRUE(meetingcore::InstallCommandReaders());
+        env.server.AddRoom(kRoom, "");
+        relay = std::make_unique<testserver::RoomRelay>(&env.server);
+        env.server.On(testserver::kMeetingServerApp, 6501,
+                      [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+                          testserver::RoomUser user;
+                          user.user_id = static_cast<RV_UINT32>(std::strtoul(cmd.Field("UserID"), nullptr, 10));
+                          user.session = cmd.session;
+                          user.name = cmd.Field("UserName") ? cmd.Field("UserName") : "";
+                          // 0 is never a user: such a session stays outside the room.
+                          if (user.user_id != 0) server.JoinRoom(kRoom, user);
+                      });
+        env.server.On(testserver::kMeetingServerApp, 6505,
+                      [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+                          server.LeaveRoom(kRoom, cmd.session);
+                      });
+    }
+    void TearDown() override {
+        linktest::MeetingThreadProbe probe(&env.meeting);
+        probe.Run([this] {
+            for (auto& link : links) link->Closed();
+            links.clear();
+        });
+        // The relay's handlers go with it: the server stops first.
+        env.server.Stop();
+        relay.reset();
+    }
+
+    // A client in the room; with `start` its room is running (6517 sent) and
+    // it has its 6602 of the users already in.
+    Client& Join(RV_UINT32 id, const std::string& name, bool start = true) {
+        clients.push_back(std::make_unique<Client>());
+        Client& c = *clients.back();
+        c.id = id;
+        links.push_back(
+            std::make_unique<meetingcore::ServerMsgProcessor>(new meetingcore::MeetingServerEventProcess()));
+        c.link = links.back().get();
+        EXPECT_TRUE(c.link->Init(env.client.get(), env.Factory(), &env.meeting));
+        const size_t sessions = env.server.Sessions(testserver::kMeetingServerApp).size();
+        EXPECT_NE(0u, c.link->Create(env.server.Link().c_str(), SESSIONTYPE_RELIABLE, testserver::kMeetingServerApp,
+                                     c.inbox.Handler()));
+        EXPECT_TRUE(c.inbox.WaitEvent(SESSION_EVENT_CREATED));
+        c.session = env.server.WaitForSession(testserver::kMeetingServerApp, sessions + 1);
+        auto login = testserver::MakeCommand(6501, {{"UserID", std::to_string(id)}, {"UserName", name}});
+        EXPECT_TRUE(c.link->SendData(login.get()));
+        if (id == 0) return c;
+        EXPECT_TRUE(linktest::Eventually([&] {
+            auto room = env.server.Room(kRoom);
+            return room && room->FindUser(id);
+        }));
+        if (start) {
+            EXPECT_TRUE(c.link->SendSessionData(&meetingcore::MeetingServerProtocol::InitCompleta));
+            EXPECT_TRUE(c.inbox.Wait(6602));
+        }
+        return c;
+    }
+
+    // Everything the server sent the client before now has arrived: the
+    // answer to a query of its own comes after it on the same session.
+    void RoundTrip(Client& c) {
+        const size_t before = c.inbox.Count(6603);
+        ASSERT_TRUE(c.link->SendSessionData(&meetingcore::MeetingServerProtocol::QueryOfflineUser));
+        ASSERT_TRUE(c.inbox.WaitCommand(6603, before + 1)) << c.id;
+    }
+
+    linktest::LinkEnv env;
+    std::unique_ptr<testserver::RoomRelay> relay;
+    std::vector<std::unique_ptr<meetingcore::ServerMsgProcessor>> links;
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+}  // namespace relaytest
