@@ -1,5 +1,12 @@
 #pragma once
-// The room's MeetingAudioShare feature; lives on the meeting thread like its room.
+// The room's audio: broadcast requests, remote audio parameters, receiving
+// other users' sound as their broadcast state changes, and re-selecting the
+// local microphone or speaker when devices are plugged in or pulled out.
+//
+// Threads: everything runs on the meeting dispatcher's thread, as the room
+// does; no lock of its own.
+#include <set>
+
 #include "MeetingCore/DeviceNotify.h"
 #include "MeetingCore/IMeetingAudioShareAction.h"
 #include "MeetingCore/UserRecords.h"
@@ -37,11 +44,25 @@ public:
     void OnUserAudioState(const RoomUserInfo* user, RV_BYTE state);  // a user's audio broadcast changed
     void RemoveRemoteSettingUsers(RV_UINT32 user);                   // a user left: forget its remote settings
 
+    // Remote users that asked for this client's audio parameters are kept at
+    // most this many; a further asker is answered but not kept.
+    static constexpr size_t kMaxRemoteSettingUsers = 64;
+
 private:
+    // Whether a device change switches the device in use.
+    void SendAudioNotify(const RVStringVector& devices, bool add, bool capture);
+    void AudioCapDeviceChange(const RVStringVector& devices, bool add);
+    void AudioPlayDeviceChange(const RVStringVector& devices, bool add);
+    RV_UINT32 LocalUserID();
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingAudioShareNotify, bool> m_notifys;
+    std::set<RV_UINT32> m_remoteSettingUsers;
 };
+
+// True when some name of devices is, byte for byte, the selected capture
+// (capture non-zero) or playback device of param.
+bool IsUsingAudioDevice(const RVStringVector& devices, const AudioParam* param, int capture);
 
 }  // namespace meetingcore
