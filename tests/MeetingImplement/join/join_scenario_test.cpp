@@ -53,6 +53,8 @@ const JoinCase kCases[] = {
      StartupMeeting::LS_ROOM_ALLOC_FAIL, "30000 30004", ""},
     {"EmptyServerList", [](JoinOptions* o) { o->list_meeting_server = false; }, "state:1 state:2 error:1:1",
      StartupMeeting::LS_MEETING_LOGIN_FAIL, "30000 30004", ""},
+    {"MeetingLinkUnusable", [](JoinOptions* o) { o->meeting_link = "no-such-link"; }, "state:1 state:2 error:1:1",
+     StartupMeeting::LS_MEETING_LOGIN_FAIL, "30000 30004", ""},
     {"MeetingSessionClosed", [](JoinOptions* o) { o->close_meeting_on_login = true; },
      "state:1 state:2 state:3 error:1:2", StartupMeeting::LS_MEETING_LOGIN_FAIL, "30000 30004", "6501"},
     {"WrongRoomPassword", [](JoinOptions*) {}, "state:1 state:2 state:3 fail:8457",
@@ -176,6 +178,20 @@ TEST(JoinRoom, MeetingServerThatRefusesTheSessionEndsTheJoin) {
     EXPECT_EQ("state:1 state:2 error:1:1", env.main.log.Joined());
     EXPECT_EQ(StartupMeeting::LS_MEETING_LOGIN_FAIL, env.main.State());
     EXPECT_EQ(0u, env.main.Data()->meeting_server->GetSessionID());
+    env.Stop();
+}
+
+// Fault: a meeting session that the link refused at once after the 30005 left the join at state 9, silent.
+TEST(JoinRoom, MeetingSessionTheLinkCannotOpenIsReported) {
+    JoinEnv env;
+    ASSERT_TRUE(env.Start());
+    // A link without its work thread opens no session.
+    env.main.Data()->meeting_server->Release();
+    ASSERT_EQ(meetingcore::LPE_NONE, env.main.JoinRoom("alice"));
+    ASSERT_TRUE(appenv::RunUntil([&] { return Ended(env.main.log); })) << env.main.log.Joined();
+    EXPECT_EQ("state:1 state:2 error:1:1", env.main.log.Joined());
+    EXPECT_EQ(StartupMeeting::LS_MEETING_LOGIN_FAIL, env.main.State());
+    EXPECT_TRUE(env.server->Sessions(testserver::kMeetingServerApp).empty());
     env.Stop();
 }
 
