@@ -10,6 +10,7 @@
 #include "runtime/AppComponent.h"
 #include "runtime/CVApplication.h"
 #include "runtime/MeetingPartFactories.h"
+#include "share/AVShareParts.h"
 
 namespace meetingcore {
 
@@ -20,6 +21,7 @@ void InstallMeetingParts() {
     MeetingPartFactories& parts = MeetingParts();
     InstallDeviceParts(&parts);
     InstallProtocolParts(&parts);
+    InstallAVSharePart(&parts);
     InstallRoomEngineParts(&parts);
     InstallMeetingRoomPart(&parts);
     InstallPart(&parts.startup, [](MeetingDataContainer* data, commonutil::MessageDispatcher* dispatcher,
