@@ -1,5 +1,10 @@
 #pragma once
-// The room's MeetingAppShare feature; lives on the meeting thread like its room.
+// The room's screen share: hosting and viewing through the meeting's
+// app-share component, the local user's sharing state (6509), the shared
+// sound on channel 253 and the remote-control requests (peer 6701).
+//
+// Threads: everything runs on the meeting dispatcher's thread, as the room
+// does; no lock of its own.
 #include "MeetingCore/IMeetingAppShareAction.h"
 #include "room/MeetingRoom.h"
 
@@ -34,6 +39,13 @@ public:
     void OnUserVncAudioState(RV_UINT32 user, RV_BYTE channel);  // a user's screen-share sound channel changed
 
 private:
+    // The local user's sharing state as 6509 (MUS_APP_SHARE, or
+    // MUS_APP_SHARE_CONFIG for the sound only). StopVncState: user 0 is the local user.
+    void StartVncState(RV_BYTE audio);
+    void UpdateVncState(RV_BYTE audio);
+    void StopVncState(RV_UINT32 user);
+    RV_UINT32 LocalUserID();
+
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
