@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CommonUtil/MessageDispatcher.h"
+#include "devices/LoginUtil.h"
 #include "frameworksdk/CVCLogUtil.h"
 #include "protocol/ServerMsgProcessor.h"
 #include "protocol/SessionData.h"
@@ -15,7 +16,6 @@
 #include "runtime/MeetingConfig.h"
 #include "runtime/MeetingDataContainer.h"
 #include "tamblin/SessionDefine.h"
-#include "devices/LoginUtil.h"
 
 namespace meetingcore {
 
@@ -67,7 +67,9 @@ void StartupMeeting::UpdateLoginState(LoginState state) {
 
 ServerMsgProcessor* StartupMeeting::Front() const { return m_meeting_data ? m_meeting_data->front_server : nullptr; }
 
-ServerMsgProcessor* StartupMeeting::Meeting() const { return m_meeting_data ? m_meeting_data->meeting_server : nullptr; }
+ServerMsgProcessor* StartupMeeting::Meeting() const {
+    return m_meeting_data ? m_meeting_data->meeting_server : nullptr;
+}
 
 template <class Call>
 void StartupMeeting::Notify(Call call) {
@@ -222,8 +224,7 @@ LPE StartupMeeting::StartConnect() {
         if (self && *self) (*self)->OnFrontEvent(type, data);
     };
     CVC_LOG_A("StartupMeeting::StartConnect link:%s app:%d.\n", server.link.c_str(), server.app_id);
-    if (front->Create(server.link.c_str(), SESSIONTYPE_RELIABLE, static_cast<RV_UINT16>(server.app_id), handler) ==
-        0) {
+    if (front->Create(server.link.c_str(), SESSIONTYPE_RELIABLE, static_cast<RV_UINT16>(server.app_id), handler) == 0) {
         CloseFront();
         return LPE_SERVER_ADDRESS_ERROR;
     }
@@ -238,7 +239,8 @@ LPE StartupMeeting::QueryRoomList() {
         return LPE_USER_NOT_LOGIN;
     }
     if (m_meeting_data->meeting_config->ReadLoginParam()->account_type == LAT_NONE) return LPE_ACCOUNT_NOT_SUPPORT;
-    if (ServerMsgProcessor* front = Front()) front->SendSessionData(&FrontServerProtocol::QueryRoomList, ALL_MCU_ROOM_LIST);
+    if (ServerMsgProcessor* front = Front())
+        front->SendSessionData(&FrontServerProtocol::QueryRoomList, ALL_MCU_ROOM_LIST);
     return LPE_NONE;
 }
 
@@ -373,11 +375,8 @@ void StartupMeeting::OnFrontEvent(int type, SessionData* data) {
                 UpdateLoginState(LS_NONE);
             }
             break;
-        case SESSION_EVENT_DATA:
-            OnFrontServerMessage(data);
-            break;
-        default:
-            break;
+        case SESSION_EVENT_DATA: OnFrontServerMessage(data); break;
+        default: break;
     }
 }
 
@@ -389,9 +388,7 @@ void StartupMeeting::OnMeetingEvent(int type, SessionData* data) {
         return;
     }
     switch (type) {
-        case SESSION_EVENT_CREATED:
-            MeetingLogin(true);
-            break;
+        case SESSION_EVENT_CREATED: MeetingLogin(true); break;
         case SESSION_EVENT_CREATE_FAIL:
             UpdateLoginState(LS_MEETING_LOGIN_FAIL);
             Notify([](IStartupMeetingNotify* n) { n->OnServerError(true, SE_CREATE_FAIL); });
@@ -402,31 +399,22 @@ void StartupMeeting::OnMeetingEvent(int type, SessionData* data) {
             UpdateLoginState(LS_MEETING_LOGIN_FAIL);
             Notify([](IStartupMeetingNotify* n) { n->OnServerError(true, SE_CLOSED); });
             break;
-        case SESSION_EVENT_DATA:
-            OnMeetingServerMessage(data);
-            break;
-        default:
-            break;
+        case SESSION_EVENT_DATA: OnMeetingServerMessage(data); break;
+        default: break;
     }
 }
 
 void StartupMeeting::OnFrontServerMessage(SessionData* data) {
     switch (data->command) {
-        case cmdid::FRONT_USER_LOGIN_REPLY:
-            OnUserLogin(data);
-            break;
+        case cmdid::FRONT_USER_LOGIN_REPLY: OnUserLogin(data); break;
         case cmdid::FRONT_QUERY_ROOM_LIST_REPLY:
             TieSessionData<RV_INT32, RoomInfoList, RV_INT32>(
                 data->msg, [this](RV_INT32& result, RoomInfoList& rooms, RV_INT32& top) {
                     Notify([&](IStartupMeetingNotify* n) { n->OnQueryRoomList(result, rooms, top != 0); });
                 });
             break;
-        case cmdid::FRONT_LOGIN_ROOM_REPLY:
-            OnLoginRoom(data);
-            break;
-        default:
-            CVC_LOG_A("StartupMeeting::OnFrontServerMessage ignored cmd:%u.\n", data->command);
-            break;
+        case cmdid::FRONT_LOGIN_ROOM_REPLY: OnLoginRoom(data); break;
+        default: CVC_LOG_A("StartupMeeting::OnFrontServerMessage ignored cmd:%u.\n", data->command); break;
     }
 }
 
@@ -493,9 +481,7 @@ void StartupMeeting::OnLoginRoom(SessionData* data) {
 
 void StartupMeeting::OnMeetingServerMessage(SessionData* data) {
     switch (data->command) {
-        case cmdid::MS_LOGIN_REPLY:
-            OnLogin(data);
-            break;
+        case cmdid::MS_LOGIN_REPLY: OnLogin(data); break;
         case cmdid::MS_WAIT_FOR_ADMISSION:
             Notify([](IStartupMeetingNotify* n) { n->OnStartupState(SS_WAITING_FOR_ALLOW); });
             break;
@@ -516,9 +502,7 @@ void StartupMeeting::OnMeetingServerMessage(SessionData* data) {
                     }
                 });
             break;
-        default:
-            CVC_LOG_A("StartupMeeting::OnMeetingServerMessage ignored cmd:%u.\n", data->command);
-            break;
+        default: CVC_LOG_A("StartupMeeting::OnMeetingServerMessage ignored cmd:%u.\n", data->command); break;
     }
 }
 
@@ -603,7 +587,8 @@ void StartupMeeting::OnStepResult(IStartupStep* action) {
     if (m_login_state == LS_NONE || !action) return;
     if (action == m_excuting) m_reported_inside = true;
     m_actions.Modify(action, action->Result());
-    if (m_msg_dispatcher) m_msg_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_STARTUP_NOTIFY, 0, 0, 0);
+    if (m_msg_dispatcher)
+        m_msg_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_STARTUP_NOTIFY, 0, 0, 0);
 }
 
 bool StartupMeeting::HandleProcess(commonutil::Message* msg) {

@@ -130,7 +130,7 @@ private:
 
     NotifyList m_notifys;
     StepList m_actions;
-    int m_notify_depth = 0;  // nested observer passes: only the outermost purges
+    int m_notify_depth = 0;              // nested observer passes: only the outermost purges
     IStartupStep* m_excuting = nullptr;  // the step inside OnExcute
     bool m_reported_inside = false;      // it called OnStepResult meanwhile
     std::shared_ptr<StartupMeeting*> m_token;

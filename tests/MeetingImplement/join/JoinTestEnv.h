@@ -85,8 +85,7 @@ struct Client {
 
     StartupMeeting* Join() const { return dynamic_cast<StartupMeeting*>(action); }
     meetingcore::MeetingDataContainer* Data() const {
-        return meeting ? dynamic_cast<meetingcore::MeetingDataContainer*>(meeting->GetMeetingDataContainer())
-                       : nullptr;
+        return meeting ? dynamic_cast<meetingcore::MeetingDataContainer*>(meeting->GetMeetingDataContainer()) : nullptr;
     }
     meetingcore::MeetingConfig* Config() const { return Data() ? Data()->meeting_config : nullptr; }
     int State() const { return Join() ? Join()->GetLoginState() : -1; }
@@ -118,8 +117,8 @@ public:
         if (m_run.Start() != appenv::Step::Done) return false;
         IComponentFactory* factory =
             meetingcore::CVApplication::GetInstance()->GetAppComponent()->GetComponentFactory();
-        if (!factory || factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, m_server_tamblin.PutVoid()) !=
-                            S_OK) {
+        if (!factory ||
+            factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, m_server_tamblin.PutVoid()) != S_OK) {
             return false;
         }
         server = std::make_unique<testserver::TestServer>();
@@ -127,7 +126,8 @@ public:
         demo = std::make_unique<testserver::DemoRoom>(server.get(), options);
         if (!demo->StartMediaRelay(0)) return false;
         bool listening = false;
-        for (int i = 0; i < 20 && !listening; ++i) listening = server->Start(m_server_tamblin.Get(), tamtest::FreePort());
+        for (int i = 0; i < 20 && !listening; ++i)
+            listening = server->Start(m_server_tamblin.Get(), tamtest::FreePort());
         if (!listening) return false;
         main.meeting = m_run.meeting;
         main.action = main.meeting->GetStartupAction();
@@ -171,9 +171,7 @@ public:
         return ids;
     }
     RV_UINT16 FrontSession(size_t n = 1) const { return server->WaitForSession(testserver::kFrontServerApp, n, 0); }
-    RV_UINT16 MeetingSession(size_t n = 1) const {
-        return server->WaitForSession(testserver::kMeetingServerApp, n, 0);
-    }
+    RV_UINT16 MeetingSession(size_t n = 1) const { return server->WaitForSession(testserver::kMeetingServerApp, n, 0); }
 
     // Every log file the framework wrote into the data directory (call after Stop).
     std::string ClientLog() const {

@@ -20,9 +20,9 @@ const char kGroupPassword[] = "5678";
 
 struct GroupCase {
     const char* name;
-    bool list_server;         // the group room's record lists the meeting server
-    const char* password;     // given to Startup
-    meetingcore::LPE startup; // Startup's result
+    bool list_server;          // the group room's record lists the meeting server
+    const char* password;      // given to Startup
+    meetingcore::LPE startup;  // Startup's result
     const char* events;
     int state;
     const char* meeting_ids;  // what the meeting server received from the group room

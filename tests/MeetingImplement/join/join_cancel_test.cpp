@@ -90,7 +90,8 @@ TEST_P(CancelJoin, SendsTheLeavingCommandsOfItsState) {
     ASSERT_EQ(1u, env.main.action->AddStartupStep(&step));
     ASSERT_EQ(meetingcore::LPE_NONE, env.main.JoinRoom("alice"));
     const RV_UINT32 last = c.state == StartupMeeting::LS_ROOM_ALLOCINING ? 30004 : 6501;
-    ASSERT_TRUE(appenv::RunUntil([&] { return env.main.State() == c.state && env.server->WaitForCommand(last, 1, 0); }));
+    ASSERT_TRUE(
+        appenv::RunUntil([&] { return env.main.State() == c.state && env.server->WaitForCommand(last, 1, 0); }));
     const meetingcore::RoomInfo room = env.main.Config()->GetRoomInfo();
     env.main.action->Cancel();
     EXPECT_EQ(StartupMeeting::LS_NONE, env.main.State());
@@ -194,17 +195,42 @@ void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 const StepCase kSteps[] = {
     {"NoStep", {}, false, "complete:0", "complete:0", meetingcore::SRS_SUCCESS, StartupMeeting::LS_MEETING_STARTED},
-    {"OneSucceeds", {meetingcore::SRS_SUCCESS}, false, "complete:0", "complete:0", meetingcore::SRS_SUCCESS,
+    {"OneSucceeds",
+     {meetingcore::SRS_SUCCESS},
+     false,
+     "complete:0",
+     "complete:0",
+     meetingcore::SRS_SUCCESS,
      StartupMeeting::LS_MEETING_STARTED},
-    {"OneFails", {meetingcore::SRS_FAIL, meetingcore::SRS_SUCCESS}, false, "complete:1", "complete:1",
-     meetingcore::SRS_SUCCESS, StartupMeeting::LS_MEETING_START_FAIL},
-    {"WaitingThenSucceeds", {meetingcore::SRS_WAITING, meetingcore::SRS_SUCCESS}, false, "", "complete:0",
-     meetingcore::SRS_SUCCESS, StartupMeeting::LS_MEETING_STARTED},
-    {"WaitingThenFails", {meetingcore::SRS_WAITING}, false, "", "complete:1", meetingcore::SRS_FAIL,
+    {"OneFails",
+     {meetingcore::SRS_FAIL, meetingcore::SRS_SUCCESS},
+     false,
+     "complete:1",
+     "complete:1",
+     meetingcore::SRS_SUCCESS,
+     StartupMeeting::LS_MEETING_START_FAIL},
+    {"WaitingThenSucceeds",
+     {meetingcore::SRS_WAITING, meetingcore::SRS_SUCCESS},
+     false,
+     "",
+     "complete:0",
+     meetingcore::SRS_SUCCESS,
+     StartupMeeting::LS_MEETING_STARTED},
+    {"WaitingThenFails",
+     {meetingcore::SRS_WAITING},
+     false,
+     "",
+     "complete:1",
+     meetingcore::SRS_FAIL,
      StartupMeeting::LS_MEETING_START_FAIL},
     // Fault: a step that reported from inside OnExcute and answered "waiting" held the start-up forever.
-    {"ReportsFromInsideExcute", {meetingcore::SRS_WAITING}, true, "complete:0", "complete:0",
-     meetingcore::SRS_SUCCESS, StartupMeeting::LS_MEETING_STARTED},
+    {"ReportsFromInsideExcute",
+     {meetingcore::SRS_WAITING},
+     true,
+     "complete:0",
+     "complete:0",
+     meetingcore::SRS_SUCCESS,
+     StartupMeeting::LS_MEETING_STARTED},
 };
 
 class StartupSteps : public ::testing::TestWithParam<StepCase> {};

@@ -9,8 +9,8 @@
 #include "tinyxml.h"
 
 using jointest::Ids;
-using meetingcore::IStartupMeetingAction;
 using jointest::JoinEnv;
+using meetingcore::IStartupMeetingAction;
 using meetingcore::StartupMeeting;
 using testserver::JoinOptions;
 
@@ -31,10 +31,10 @@ bool Ended(const jointest::EventLog& log) {
 struct JoinCase {
     const char* name;
     std::function<void(JoinOptions*)> options;
-    const char* events;      // every notification, in order
-    int state;               // where the join rests
-    const char* front_ids;   // what the front server received
-    const char* meeting_ids; // what the meeting server received ("" = no session)
+    const char* events;       // every notification, in order
+    int state;                // where the join rests
+    const char* front_ids;    // what the front server received
+    const char* meeting_ids;  // what the meeting server received ("" = no session)
 };
 
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
@@ -89,7 +89,9 @@ TEST_P(JoinScenario, EndsWhereTheServerLeadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Join, JoinScenario, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<JoinCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<JoinCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST(JoinRoom, HappyPathFillsTheMeetingFromTheCompressedLoginReply) {
     JoinEnv env;
@@ -118,8 +120,8 @@ TEST(JoinRoom, HappyPathFillsTheMeetingFromTheCompressedLoginReply) {
     // The demo room's role lets its users broadcast their own audio and video.
     ASSERT_NE(nullptr, data->role_permission_engine);
     for (const char* code : {"BroadcastOwnAudio", "BroadcastOwnVideo", "AudioCanBeBroadcasted"}) {
-        EXPECT_TRUE(data->role_permission_engine->CheckUserPermission(
-            meetingcore::RolePermissionCodeTable::Lookup(code), 0u))
+        EXPECT_TRUE(
+            data->role_permission_engine->CheckUserPermission(meetingcore::RolePermissionCodeTable::Lookup(code), 0u))
             << code;
     }
     auto room = env.server->Room(testserver::kDemoRoomId);
@@ -225,7 +227,8 @@ TEST(JoinRoom, DefaultServerListIsUsedOnPort1089AndAnEmptyListIsRefused) {
     ASSERT_TRUE(action->SetStartupServerInfo(std::string(), 0));
     const meetingcore::ServerParam* front = env.main.Config()->ReadServerParam(meetingcore::ST_FRONT);
     ASSERT_NE(nullptr, front);
-    const meetingcore::ClientConfig* client = meetingcore::CVApplication::GetInstance()->GetConfig()->ReadClientConfig();
+    const meetingcore::ClientConfig* client =
+        meetingcore::CVApplication::GetInstance()->GetConfig()->ReadClientConfig();
     ASSERT_EQ(client->default_server_list.size(), front->address.size());
     for (const auto& address : front->address) EXPECT_EQ(1089u, address.port);
     EXPECT_EQ(client->front_srv_app_id, front->app_id);
