@@ -1,0 +1,83 @@
+// The role-permission feature: checks answered by the engine, and the
+// notices of role and user permission changes reported in their order,
+// with the local user's own permission told when it changes.
+#include <gtest/gtest.h>
+
+#include "RoomTestSupport.h"
+
+using namespace roomtest;
+
+namespace {
+
+class RolePermissionFeature : public RoomPartsTest {
+protected:
+    void SetUp() override {
+        RoomPartsTest::SetUp();
+        meeting = std::make_unique<RoomData>();
+        room = std::make_unique<MeetingRoom>(&meeting->data);
+        ASSERT_TRUE(room->InitMeeting());
+        MeetingRoomFeatures features;
+        room->GetFeatures(&features);
+        roles = dynamic_cast<IRolePermissionAction*>(features.role_permission);
+        ASSERT_NE(nullptr, roles);
+        roles->AddNotify(&log);
+        Deliver(RoleTableCommand({{"attendee", AllPermissions()}, {"guest", {"Chat"}}}));
+    }
+    void TearDown() override {
+        room.reset();
+        meeting.reset();
+        RoomPartsTest::TearDown();
+    }
+    void Deliver(std::unique_ptr<SessionData> data) { room->OnMeetingServerMessage(data.get()); }
+    void RoleChange(const std::string& role, const std::string& code, RV_INT32 value) {
+        Deliver(Command(6632, MakeSessionMsg<RV_STRING, RV_STRING, RV_INT32>(role, code, value)));
+    }
+    void UserChange(RV_UINT32 user, const std::string& code, PermissionState state) {
+        Deliver(Command(6635, MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(user, code, state)));
+    }
+
+    std::unique_ptr<RoomData> meeting;
+    std::unique_ptr<MeetingRoom> room;
+    IRolePermissionAction* roles = nullptr;
+    RoleLog log;
+};
+
+TEST_F(RolePermissionFeature, ChecksAreTheEnginesAnswers) {
+    EXPECT_TRUE(roles->CheckRolePermission(CHAT, "guest"));
+    EXPECT_FALSE(roles->CheckRolePermission(KICK_USER, "guest"));
+    BYTE result[2] = {9, 9};
+    EXPECT_TRUE(roles->CheckRolePermission(MultiRolePermission{CHAT, KICK_USER}, result, "guest"));
+    EXPECT_EQ(1, result[0]);
+    EXPECT_EQ(0, result[1]);
+}
+
+TEST_F(RolePermissionFeature, ARevokeOfTheLocalRoleTellsTheLocalUserAfterTheRole) {
+    RoleChange("attendee", "MarkWhiteboard", 0);
+    EXPECT_EQ((std::vector<std::string>{"role attendee MarkWhiteboard 0", "self MarkWhiteboard 0"}), log.lines);
+    EXPECT_FALSE(meeting->Engine()->CheckUserPermission(MARK_WHITEBOARD, RV_UINT32(0)));
+}
+
+TEST_F(RolePermissionFeature, AChangeOfAnotherRoleIsOnlyTheRolesNotice) {
+    RoleChange("guest", "KickUser", 1);
+    EXPECT_EQ((std::vector<std::string>{"role guest KickUser 1"}), log.lines);
+    EXPECT_TRUE(meeting->Engine()->CheckRolePermission(KICK_USER, "guest"));
+}
+
+TEST_F(RolePermissionFeature, AnAwardOfTheLocalUserIsToldToItFirst) {
+    UserChange(kLocalId, "SaveWhiteboard", PS_RESTORE);
+    UserChange(7, "Chat", PS_DISABLE);
+    EXPECT_EQ((std::vector<std::string>{"self SaveWhiteboard 2", "user 100 SaveWhiteboard 2", "user 7 Chat 0"}),
+              log.lines);
+}
+
+TEST_F(RolePermissionFeature, NoticesWithoutAnEngineAreStillReported) {
+    RolePermissionEngine* engine = meeting->Engine();
+    meeting->data.role_permission_engine = nullptr;
+    RoleChange("attendee", "Chat", 1);
+    UserChange(7, "Chat", PS_ENABLE);
+    EXPECT_FALSE(roles->CheckRolePermission(CHAT, "attendee"));
+    EXPECT_EQ((std::vector<std::string>{"role attendee Chat 1", "self Chat 0", "user 7 Chat 1"}), log.lines);
+    meeting->data.role_permission_engine = engine;
+}
+
+}  // namespace
