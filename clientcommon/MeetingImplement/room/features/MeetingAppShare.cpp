@@ -16,17 +16,11 @@ MeetingRoom::MeetingAppShare::MeetingAppShare(MeetingDataContainer* data, Meetin
 
 MeetingRoom::MeetingAppShare::~MeetingAppShare() = default;
 
-void MeetingRoom::MeetingAppShare::AddNotify(IMeetingAppShareNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingAppShare::AddNotify(IMeetingAppShareNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingAppShare::RemoveNotify(IMeetingAppShareNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingAppShare::RemoveNotify(IMeetingAppShareNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingAppShare::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingAppShare::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingAppShare::LocalUserID() {
     MeetingDataContainer* data = Data();

@@ -25,9 +25,7 @@ namespace {
 
 constexpr RV_UINT32 kDeviceNameWide = 512;
 
-ILocalAVDevice* LocalAVDevice() {
-    return CVApplication::GetInstance()->GetAppComponent()->GetLocalAVDevice();
-}
+ILocalAVDevice* LocalAVDevice() { return CVApplication::GetInstance()->GetAppComponent()->GetLocalAVDevice(); }
 
 // The meeting share component's class-only audio operations; nothing (0,
 // false) without it.
@@ -94,21 +92,13 @@ bool IsUsingAudioDevice(const RVStringVector& devices, const AudioParam* param, 
 MeetingRoom::MeetingAudioShare::MeetingAudioShare(MeetingDataContainer* data, MeetingRoom* room)
     : commonutil::ObjContainer<MeetingDataContainer>(data), commonutil::ObjContainer<MeetingRoom>(room) {}
 
-MeetingRoom::MeetingAudioShare::~MeetingAudioShare() {
-    m_remoteSettingUsers.clear();
-}
+MeetingRoom::MeetingAudioShare::~MeetingAudioShare() { m_remoteSettingUsers.clear(); }
 
-void MeetingRoom::MeetingAudioShare::AddNotify(IMeetingAudioShareNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingAudioShare::AddNotify(IMeetingAudioShareNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingAudioShare::RemoveNotify(IMeetingAudioShareNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingAudioShare::RemoveNotify(IMeetingAudioShareNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingAudioShare::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingAudioShare::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingAudioShare::LocalUserID() {
     MeetingDataContainer* data = Data();
@@ -139,8 +129,7 @@ void MeetingRoom::MeetingAudioShare::SendAudioParam(RV_UINT32 /*src_user*/, RV_U
     CVC_LOG_A("%s()\n", __func__);
     MeetingDataContainer* data = Data();
     if (data) {
-        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SendAudioParam, LocalUserID(), dst_user,
-                          param);
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SendAudioParam, LocalUserID(), dst_user, param);
     }
 }
 
@@ -149,8 +138,7 @@ void MeetingRoom::MeetingAudioShare::SetAudioParam(RV_UINT32 /*src_user*/, RV_UI
     CVC_LOG_A("%s()\n", __func__);
     MeetingDataContainer* data = Data();
     if (data) {
-        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetAudioParam, LocalUserID(), dst_user,
-                          param);
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetAudioParam, LocalUserID(), dst_user, param);
     }
 }
 
@@ -369,8 +357,6 @@ void MeetingRoom::MeetingAudioShare::OnUserAudioState(const RoomUserInfo* user, 
     }
 }
 
-void MeetingRoom::MeetingAudioShare::RemoveRemoteSettingUsers(RV_UINT32 user) {
-    m_remoteSettingUsers.erase(user);
-}
+void MeetingRoom::MeetingAudioShare::RemoveRemoteSettingUsers(RV_UINT32 user) { m_remoteSettingUsers.erase(user); }
 
 }  // namespace meetingcore

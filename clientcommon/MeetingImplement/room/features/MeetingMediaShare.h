@@ -1,5 +1,11 @@
 #pragma once
-// The room's MeetingMediaShare feature; lives on the meeting thread like its room.
+// The room's media-file share: the local share started, controlled and
+// stopped through the meeting's share component and announced as 6509
+// (channels 240), the receiving views, the media volume scaled by the local
+// playback volume, and the room's media-share states to the observers.
+//
+// Threads: everything runs on the meeting dispatcher's thread, as the room
+// does; no lock of its own.
 #include "MeetingCore/DeviceNotify.h"
 #include "MeetingCore/IMeetingMediaShareAction.h"
 #include "room/MeetingRoom.h"
@@ -34,7 +40,16 @@ public:
         RV_UINT32 user,
         const RoomUserInfo::MediaShare& state);  // a user's media share changed (room's participant handlers)
 
+    // The media volume (-10000 silent .. 0 full) scaled by the local
+    // playback volume (1..100), as the player is given it.
+    static LONG ScaledPlayVolume(LONG media_volume, RV_INT32 play_volume, bool play_enabled);
+
 private:
+    // Announces the local user's media share (6509, MUS_MEDIA_SHARE).
+    void SendMediaShareState(const RoomUserInfo::MediaShare& state);
+    void SetMediaStatus(WMEDIAINFO* info);
+    void SetMediaPlayVolume(WMEDIAINFO* info);
+
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingMediaShareNotify, bool> m_notifys;

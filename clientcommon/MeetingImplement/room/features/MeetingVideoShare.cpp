@@ -29,9 +29,7 @@ namespace {
 
 constexpr RV_UINT32 VIDEO_POLLING_RIGHTS = OperateRightsData::BROADCAST_VIDEO_POLLING;
 
-int ViewHandle(const VideoViewInfo* param) {
-    return static_cast<int>(reinterpret_cast<RV_UINT>(param->view));
-}
+int ViewHandle(const VideoViewInfo* param) { return static_cast<int>(reinterpret_cast<RV_UINT>(param->view)); }
 
 // The local cameras' parameters as a remote user sees them; false without
 // the meeting's share component.
@@ -64,17 +62,11 @@ MeetingRoom::MeetingVideoShare::~MeetingVideoShare() {
 #endif
 }
 
-void MeetingRoom::MeetingVideoShare::AddNotify(IMeetingVideoShareNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingVideoShare::AddNotify(IMeetingVideoShareNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingVideoShare::RemoveNotify(IMeetingVideoShareNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingVideoShare::RemoveNotify(IMeetingVideoShareNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingVideoShare::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingVideoShare::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingVideoShare::LocalUserID() {
     MeetingDataContainer* data = Data();
@@ -212,18 +204,17 @@ void MeetingRoom::MeetingVideoShare::SendVideoParam(RV_UINT32 /*src_user*/, RV_U
     CVC_LOG_A("%s()\n", __func__);
     MeetingDataContainer* data = Data();
     if (data) {
-        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SendVideoParam, LocalUserID(), dst_user,
-                          param);
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SendVideoParam, LocalUserID(), dst_user, param);
     }
 }
 
-void MeetingRoom::MeetingVideoShare::SetVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user,
-                                                   const VideoParam& param, BOOL bEnableQos) {
+void MeetingRoom::MeetingVideoShare::SetVideoParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user, const VideoParam& param,
+                                                   BOOL bEnableQos) {
     CVC_LOG_A("%s()\n", __func__);
     MeetingDataContainer* data = Data();
     if (data) {
-        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetVideoParam, LocalUserID(), dst_user,
-                          param, static_cast<RV_INT32>(bEnableQos));
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetVideoParam, LocalUserID(), dst_user, param,
+                          static_cast<RV_INT32>(bEnableQos));
     }
 }
 
@@ -511,8 +502,6 @@ void MeetingRoom::MeetingVideoShare::NotifyUIStopUserVideo(const RoomUserInfo& u
     }
 }
 
-void MeetingRoom::MeetingVideoShare::RemoveRemoteSettingUsers(RV_UINT32 user) {
-    m_remoteSettingUsers.erase(user);
-}
+void MeetingRoom::MeetingVideoShare::RemoveRemoteSettingUsers(RV_UINT32 user) { m_remoteSettingUsers.erase(user); }
 
 }  // namespace meetingcore
