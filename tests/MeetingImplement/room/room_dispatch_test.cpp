@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "MeetingCore/IFileShareComponent.h"
 #include "RoomTestSupport.h"
 #include "protocol/commands/MeetingRightsProtocol.h"
 #include "protocol/commands/MeetingRoomStateProtocol.h"
@@ -264,6 +265,102 @@ TEST_F(PeerMessages, RequestsThatChangeThisClientNeedTheSendersRight) {
     capture.Clear();
     Peer(6701, 7, kLocalId);
     EXPECT_FALSE(capture.Contains("dropped"));
+}
+
+}  // namespace
+
+namespace {
+
+// A whiteboard that exists (the room only asks whether there is one).
+class Board : public multiwhiteboard::IMultiWhiteBoard {
+public:
+    virtual ~Board() = default;
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        if (ppv) *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(ITamblin2*, IUnknown*, filemanager::IFileManager*) override { return S_OK; }
+    HRESULT Login(RV_INT32, const GUID*, RV_UINT32, RV_INT32, RV_UINT16, const TCHAR*, const TCHAR*,
+                  multiwhiteboard::IMultiWhiteBoardNotify*) override {
+        return S_OK;
+    }
+    void Logout() override {}
+    HRESULT SetRootFolder(const GUID&) override { return S_OK; }
+};
+
+// The file-share component seen through the container: it offers the board.
+class FileShare : public IFileShareComponent {
+public:
+    multiwhiteboard::IMultiWhiteBoard* GetMultiWB() override { return &board; }
+    multiwhiteboard::IMultiWBGraphicsHelper* GetMultiWBHelper() override { return nullptr; }
+    void AddFileServerNotify(IFileShareComponentNotify*) override {}
+    void RemoveFileServerNotify(IFileShareComponentNotify*) override {}
+    void RemoveAllFileServerNotify() override {}
+    bool LoginFileServer(const TCHAR*) override { return false; }
+    void LogoutFileServer() override {}
+    bool LoginWBServer(const TCHAR*, multiwhiteboard::IMultiWhiteBoardNotify*) override { return false; }
+    void LogoutWBServer() override {}
+    HRESULT InitRemoteFileConvertComponent() override { return S_OK; }
+    void ReName(GUID*, const TCHAR*) override {}
+    void DelFile(GUID*) override {}
+    void DelDir(GUID*) override {}
+    void AddDir(GUID*, const GUID&, const TCHAR*) override {}
+    Board board;
+};
+
+class WhiteboardRights : public RoomDispatch {
+protected:
+    void SetUp() override {
+        RoomDispatch::SetUp();
+        MeetingParts().file_share.view = [this](FileShareComponent*) -> IFileShareComponent* { return &files; };
+        // Only a token for the view above; nothing frees it.
+        meeting->data.file_share = reinterpret_cast<FileShareComponent*>(&files);
+    }
+    void TearDown() override {
+        meeting->data.file_share = nullptr;
+        RoomDispatch::TearDown();
+    }
+    void Rights(RV_INT32 result, OperateRightsData::Operate op, RV_UINT32 user) {
+        OperateRightsData d;
+        d.operate = op;
+        d.rights = OperateRightsData::BROADCAST_LAYOUT;
+        d.user = user;
+        capture.Clear();
+        Deliver(6630, MakeSessionMsg<RV_INT32, OperateRightsData>(result, d));
+    }
+    FileShare files;
+    testlog::LogCapture capture;
+};
+
+TEST_F(WhiteboardRights, TheLayoutRightAddsAndRemovesTheBoardsHolderBit) {
+    Rights(0, OperateRightsData::QUERY_RIGHTS, kLocalId);
+    EXPECT_TRUE(capture.Contains("SetWhiteBoardRights rights:16 mode:2")) << capture.Text();
+    Rights(0, OperateRightsData::LOCK_RIGHTS, kLocalId);
+    EXPECT_FALSE(capture.Contains("SetWhiteBoardRights"));
+    capture.Clear();
+    room->StartMeetingCompleted();
+    EXPECT_TRUE(capture.Contains("SetWhiteBoardRights rights:23 mode:0")) << capture.Text();
+    // Fault: releasing the right cleared the holder first and so never took the bit away.
+    Rights(0, OperateRightsData::FREE_RIGHTS, kLocalId);
+    EXPECT_TRUE(capture.Contains("SetWhiteBoardRights rights:16 mode:1")) << capture.Text();
+    EXPECT_EQ(0u, room->GetBroadcastLayoutRightsUser());
+    Rights(0, OperateRightsData::QUERY_RIGHTS, 7);
+    EXPECT_FALSE(capture.Contains("SetWhiteBoardRights"));
+}
+
+TEST_F(WhiteboardRights, TheLocalUsersWhiteboardPermissionsMoveTheirBits) {
+    Deliver(6635, MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(kLocalId, std::string("CreateWhiteboard"),
+                                                                        PS_ENABLE));
+    EXPECT_TRUE(capture.Contains("SetWhiteBoardRights rights:2 mode:2")) << capture.Text();
+    capture.Clear();
+    Deliver(6635,
+            MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(kLocalId, std::string("SaveWhiteboard"), PS_RESTORE));
+    EXPECT_TRUE(capture.Contains("SetWhiteBoardRights rights:4 mode:1")) << capture.Text();
+    capture.Clear();
+    Deliver(6635, MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(kLocalId, std::string("Chat"), PS_ENABLE));
+    EXPECT_FALSE(capture.Contains("SetWhiteBoardRights"));
 }
 
 }  // namespace
