@@ -165,7 +165,8 @@ protected:
                                      c.inbox.Handler()));
         EXPECT_TRUE(c.inbox.WaitEvent(SESSION_EVENT_CREATED));
         c.session = env.server.WaitForSession(testserver::kMeetingServerApp, sessions + 1);
-        auto login = testserver::MakeCommand(6501, {{"UserID", std::to_string(id)}, {"UserName", name}});
+        auto login = testserver::MakeCommand(
+            6501, {{"UserID", std::to_string(id)}, {"UserName", name}, {"Token", "tok-" + std::to_string(id)}});
         EXPECT_TRUE(c.link->SendData(login.get()));
         if (id == 0) return c;
         EXPECT_TRUE(linktest::Eventually([&] {
