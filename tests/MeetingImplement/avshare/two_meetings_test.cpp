@@ -1,0 +1,143 @@
+// Two meetings of one process as two clients of one room, logged in to a
+// media relay on 127.0.0.1: A's camera pictures reach B's raw-frame callback
+// unchanged, A's tone reaches B's playback source, and once B has left A
+// sends nothing more to it.
+#include <gtest/gtest.h>
+
+#include "AVShareTestEnv.h"
+#include "FrameRecorder.h"
+#include "mediarelay/MediaRelay.h"
+#include "mediastandin/MediaStandinStats.h"
+
+namespace {
+
+using namespace avsharetest;
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplication);
+
+constexpr RV_UINT32 kUserA = 1001;
+constexpr RV_UINT32 kUserB = 1002;
+
+MediaStandinStats StatsOf(AVShareComponent* av) {
+    MediaStandinStats stats;
+    IMediaStandinStats* s = nullptr;
+    if (av->GetMultiAVMP()) av->GetMultiAVMP()->QueryInterface(IID_IMediaStandinStats, reinterpret_cast<void**>(&s));
+    if (s) {
+        s->GetStats(&stats);
+        s->Release();
+    }
+    return stats;
+}
+
+class TwoMeetingsTest : public AppFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(relay.Start(0));
+        AppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        data_b = AddMeeting();
+        ASSERT_NE(data_b, nullptr);
+        av_b = data_b->av_share;
+        ASSERT_NE(av_b, nullptr);
+        RoomSetup a, b;
+        a.user = kUserA;
+        b.user = kUserB;
+        a.relay_port = b.relay_port = relay.Port();
+        WriteRoom(data, a);
+        WriteRoom(data_b, b);
+        ASSERT_TRUE(av->LoginMultiAVMP(nullptr, &observer_a));
+        ASSERT_TRUE(av_b->LoginMultiAVMP(nullptr, &observer_b));
+        ASSERT_TRUE(appenv::RunUntil([&] { return !observer_a.calls.empty() && !observer_b.calls.empty(); }));
+        ASSERT_EQ(observer_a.calls.front(), "ligined 0");
+        ASSERT_EQ(observer_b.calls.front(), "ligined 0");
+        // B knows A as a participant of the room.
+        meetingcore::RoomUserInfo user_a;
+        user_a.id = kUserA;
+        data_b->GetUserManager()->AddUser(user_a);
+    }
+    void TearDown() override {
+        if (tapped) tapped->RemoveFrameSink(&tap);
+        if (view_b.render_id && av_b) av_b->DestroyVideoView(&view_b, true);
+        if (view_a.render_id) av->DestroyVideoView(&view_a, false);
+        AppFixture::TearDown();
+        relay.Stop();
+    }
+
+    // Taps A's first camera through a local view of it.
+    BYTE TapCameraA() {
+        std::vector<int> cameras;
+        av->GetLocalVideoDevice(cameras);
+        EXPECT_FALSE(cameras.empty());
+        if (cameras.empty()) return 0;
+        view_a.channel = static_cast<BYTE>(cameras.front());
+        view_a.area = RECT{0, 0, 320, 240};
+        EXPECT_TRUE(av->CreateLocalVideoView(&view_a, nullptr, nullptr, nullptr));
+        tapped = view_a.device;
+        EXPECT_NE(tapped, nullptr);
+        if (tapped) tapped->AddFrameSink(&tap);
+        return view_a.channel;
+    }
+    void ReceiveCameraOnB(BYTE channel) {
+        view_b.user = kUserA;
+        view_b.channel = channel;
+        view_b.area = RECT{0, 0, 320, 240};
+        ASSERT_TRUE(av_b->CreateRemoteVideoView(&view_b, nullptr, &received, OnRawFrame));
+        av_b->RecvVideo(&view_b, 2);
+    }
+    // A frame B received that A's camera produced, same size and bytes.
+    bool SawCameraFrame() {
+        for (const FrameMark& m : received.Marks()) {
+            if (tap.marks.Contains(m)) return true;
+        }
+        return false;
+    }
+
+    mediarelay::MediaRelay relay;
+    MeetingDataContainer* data_b = nullptr;
+    AVShareComponent* av_b = nullptr;
+    LoginObserver observer_a, observer_b;
+    meetingcore::VideoViewInfo view_a, view_b;
+    IVideoDevice* tapped = nullptr;
+    CameraTap tap;
+    FrameMarks received;
+};
+
+TEST_F(TwoMeetingsTest, CameraPicturesReachTheOtherClientsRawFrameCallback) {
+    BYTE channel = TapCameraA();
+    ASSERT_NE(tapped, nullptr);
+    ReceiveCameraOnB(channel);
+    EXPECT_TRUE(appenv::RunUntil([&] { return SawCameraFrame(); }))
+        << "camera frames " << tap.marks.Count() << ", received " << received.Count();
+    const FrameMark sent = tap.marks.Marks().back();
+    EXPECT_GT(sent.width, 0u);
+    EXPECT_GT(sent.height, 0u);
+}
+
+TEST_F(TwoMeetingsTest, ToneReachesTheOtherClientsPlaybackSource) {
+    RV_UINT32 source = av_b->RecvAudio(kUserA, data_b->GetUserManager()->GetUser(kUserA), 2, 0);
+    ASSERT_NE(source, 0u);
+    IAudioDevice* device = av_b->GetAudioDevice();
+    RV_INT32 energy = 0, max = 0, min = 0;
+    EXPECT_TRUE(appenv::RunUntil([&] {
+        return device->GetSourceEnergy(static_cast<RV_INT32>(source), &energy, &max, &min) == S_OK && energy > 0;
+    })) << "energy " << energy;
+    EXPECT_GT(StatsOf(av_b).media_received, 0u);
+    av_b->RecvAudio(kUserA, data_b->GetUserManager()->GetUser(kUserA), 0, 0);
+}
+
+TEST_F(TwoMeetingsTest, LeavingClientIsSentNothingMore) {
+    BYTE channel = TapCameraA();
+    ReceiveCameraOnB(channel);
+    av_b->RecvAudio(kUserA, data_b->GetUserManager()->GetUser(kUserA), 2, 0);
+    ASSERT_TRUE(appenv::RunUntil([&] { return StatsOf(av).streams_demanded == 2; }))
+        << "A's demanded streams " << StatsOf(av).streams_demanded;
+
+    av_b->DestroyVideoView(&view_b, true);
+    av_b->ExitMeeting();
+    EXPECT_EQ(av_b->GetMultiAVMP(), nullptr);
+    EXPECT_TRUE(appenv::RunUntil([&] { return StatsOf(av).streams_demanded == 0; }))
+        << "A's demanded streams " << StatsOf(av).streams_demanded;
+    EXPECT_EQ(StatsOf(av).logged_in, 1u) << "A stays in the room";
+}
+
+}  // namespace
