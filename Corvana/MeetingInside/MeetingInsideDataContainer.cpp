@@ -7,6 +7,8 @@
 #include "MeetingCore/IMeetingDataContainer.h"
 #include "MeetingCore/IRolePermissionEngine.h"
 #include "MeetingCore/IUserManager.h"
+#include "MeetingInside/MeetingAVOperateUtil.h"
+#include "MeetingInside/MeetingAppShareOperateUtil.h"
 #include "frameworksdk/CVCLogUtil.h"
 
 using meetingcore::RoomUserInfo;
@@ -138,14 +140,16 @@ void MeetingInsideDataContainer::InitStartMeetingFactor(
 bool MeetingInsideDataContainer::StartMeeting() {
     CVC_LOG_A("MeetingInsideDataContainer::StartMeeting 0.\n");
     if (GetStartMeetingFactor(0) != 0) return false;
-    // The video and screen-share view helpers of the meeting window hook in
-    // here once the meeting window exists.
+    MeetingAVOperateUtil::GetInstance()->Init(GetObj());
+    MeetingAppShareOperateUtil::GetInstance()->Init(GetObj());
     CVC_LOG_A("MeetingInsideDataContainer::StartMeeting 1.\n");
     if (m_meeting_state) m_meeting_state->StartMeeting();
     return true;
 }
 
 void MeetingInsideDataContainer::ExitMeeting() {
+    MeetingAVOperateUtil::GetInstance()->Release();
+    MeetingAppShareOperateUtil::GetInstance()->Release();
     if (m_meeting_state) m_meeting_state->RemoveNotify(this);
     m_meeting_state = nullptr;
     m_start_factor = StartMeetingFactor();
