@@ -26,6 +26,8 @@ public:
     void OnKnockDoor(SessionData* data);  // 6604
 
 private:
+    // A copy of the stored room with is_locked set, handed to the room.
+    void SetLocked(RV_BYTE locked);
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 

@@ -1,6 +1,9 @@
 #include "room/features/MeetingControl.h"
 
 #include "frameworksdk/CVCLogUtil.h"
+#include "protocol/commands/MeetingServerProtocol.h"
+#include "room/MeetingRoomShared.h"
+#include "runtime/MeetingDataContainer.h"
 
 namespace meetingcore {
 
@@ -23,8 +26,12 @@ void MeetingRoom::MeetingControl::RemoveAllNotify() {
 
 void MeetingRoom::MeetingControl::MeetingSilent() {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data) room_detail::Send(data->meeting_server, &MeetingServerProtocol::MeetingSilent);
 }
 
-void MeetingRoom::MeetingControl::OnMeetingSilent(SessionData* /*data*/) {}
+void MeetingRoom::MeetingControl::OnMeetingSilent(SessionData* /*data*/) {
+    Broadcast(m_notifys, [](IMeetingControlNotify* n) { n->OnMeetingSilent(); });
+}
 
 }  // namespace meetingcore
