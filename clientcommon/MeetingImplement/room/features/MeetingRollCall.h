@@ -27,6 +27,7 @@ public:
     void OnQuickRollCallAck(RV_UINT32 src_user, RV_UINT32 dst_user, const SessionMsgPtr& payload);  // peer 6723
 
 private:
+    RV_UINT32 LocalUserID() const;
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingRollCallNotify, bool> m_notifys;

@@ -26,6 +26,7 @@ public:
     void OnWaterMarkAbilityAck(RV_UINT32 src_user);     // peer 6749
 
 private:
+    RV_UINT32 LocalUserID() const;
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingWaterMarkNotify, bool> m_notifys;
