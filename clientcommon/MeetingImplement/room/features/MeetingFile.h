@@ -36,11 +36,15 @@ public:
     void OnRenameRep(const GUID& guid, const TCHAR* new_name, RV_UINT16 result) override;
     void OnMoveFileRep(const GUID& guid, const GUID& parent_guid, RV_UINT16 result) override;
 
-    // Entry points of the room's dispatch.
+    // Entry points of the room's dispatch. A file notice is passed on only
+    // when its file lies on the room's own file server, with the base name of
+    // the file (the name is display text).
     void OnSendFileNotify(SessionData* data);                                                          // 6616
     void OnTransDataFileStatus(RV_UINT32 src_user, RV_UINT32 dst_user, const SessionMsgPtr& payload);  // peer 6706
 
 private:
+    // The meeting's file-share component, null when it has none.
+    IFileShareComponent* FileShare() const;
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingFileNotify, bool> m_notifys;
