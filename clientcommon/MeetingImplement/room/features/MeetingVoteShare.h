@@ -31,6 +31,7 @@ public:
     void OnSendVoteResult(RV_UINT32 src_user, const SessionMsgPtr& payload);   // peer 6743
 
 private:
+    RV_UINT32 LocalUserID() const;
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingVoteShareNotify, bool> m_notifys;
