@@ -1,6 +1,9 @@
 #include "room/features/MeetingAVMixConfig.h"
 
 #include "frameworksdk/CVCLogUtil.h"
+#include "protocol/commands/MeetingServerProtocol.h"
+#include "room/MeetingRoomShared.h"
+#include "runtime/MeetingDataContainer.h"
 
 namespace meetingcore {
 
@@ -23,13 +26,25 @@ void MeetingRoom::MeetingAVMixConfig::RemoveAllNotify() {
 
 void MeetingRoom::MeetingAVMixConfig::QueryAVMixParam() {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data) room_detail::Send(data->meeting_server, &MeetingServerProtocol::QueryAVMixParam);
 }
 
-void MeetingRoom::MeetingAVMixConfig::SetAVMixParam(RV_BOOL /*enableDefault*/, const AudioMixParam& /*audio*/,
-                                                    const VideoMixParam& /*video*/) {
+void MeetingRoom::MeetingAVMixConfig::SetAVMixParam(RV_BOOL enableDefault, const AudioMixParam& audio,
+                                                    const VideoMixParam& video) {
     CVC_LOG_A("%s()\n", __func__);
+    MeetingDataContainer* data = Data();
+    if (data) {
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetAVMixParam,
+                          static_cast<RV_INT32>(enableDefault), audio, video);
+    }
 }
 
-void MeetingRoom::MeetingAVMixConfig::OnQueryAVMixParam(SessionData* /*data*/) {}
+// The receive path refuses 6620 today; the handler takes the payload should it come.
+void MeetingRoom::MeetingAVMixConfig::OnQueryAVMixParam(SessionData* data) {
+    TieSessionData<AudioMixParam, VideoMixParam>(data->msg, [this](AudioMixParam& audio, VideoMixParam& video) {
+        Broadcast(m_notifys, [&](IMeetingAVMixConfigNotify* n) { n->OnQueryAVMixParam(audio, video); });
+    });
+}
 
 }  // namespace meetingcore

@@ -28,6 +28,9 @@ public:
     void OnSetCameraParam(RV_UINT32 src_user, RV_UINT32 dst_user, const SessionMsgPtr& payload);   // peer 6710
 
 private:
+    RV_UINT32 LocalUserID() const;
+    // A request that moves or sets up this client's camera needs the sender's right.
+    bool SenderMayConfigure(const char* what, RV_UINT32 src_user) const;
     MeetingDataContainer* Data() const { return commonutil::ObjContainer<MeetingDataContainer>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingPTZCameraControlNotify, bool> m_notifys;
