@@ -7,6 +7,9 @@
 
 #include "LogCapture.h"
 #include "MeetingCore/IFileShareComponent.h"
+#include "MeetingCore/IMeetingAppShareAction.h"
+#include "MeetingCore/IMeetingAudioShareAction.h"
+#include "MeetingCore/IMeetingVideoShareAction.h"
 #include "RoomTestSupport.h"
 #include "protocol/commands/MeetingRightsProtocol.h"
 #include "protocol/commands/MeetingRoomStateProtocol.h"
@@ -361,6 +364,89 @@ TEST_F(WhiteboardRights, TheLocalUsersWhiteboardPermissionsMoveTheirBits) {
     capture.Clear();
     Deliver(6635, MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(kLocalId, std::string("Chat"), PS_ENABLE));
     EXPECT_FALSE(capture.Contains("SetWhiteBoardRights"));
+}
+
+}  // namespace
+
+namespace {
+
+class PeerLog : public IMeetingAppShareNotify, public IMeetingAudioShareNotify, public IMeetingVideoShareNotify {
+public:
+    void OnQueryVncControl(RV_UINT32 src, RV_UINT32, BYTE state) override { Add("vnc control", src, state); }
+    void OnSendAudioParam(RV_UINT32 src, const RemoteAudioParam&) override { Add("audio param", src); }
+    void OnSetAudioParam(RV_UINT32 src, const AudioParam&) override { Add("set audio", src); }
+    void OnSendVideoParam(RV_UINT32 src, const RemoteVideoParam&) override { Add("video param", src); }
+    void OnSetVideoParam(RV_UINT32 src, const RemoteConfigVideoParam&) override { Add("set video", src); }
+    void Add(const std::string& what, RV_UINT32 src, int value = -1) {
+        lines.push_back(what + " " + std::to_string(src) + (value >= 0 ? " " + std::to_string(value) : ""));
+    }
+    std::vector<std::string> lines;
+};
+
+class PeerRouting : public PeerMessages {
+protected:
+    void SetUp() override {
+        PeerMessages::SetUp();
+        Deliver(*RoleTableCommand({{"attendee", AllPermissions()}, {"guest", {}}}));
+        meeting->Users()->AddUser(User(7, "guest"));
+        meeting->Users()->AddUser(User(8));
+        MeetingRoomFeatures features;
+        room->GetFeatures(&features);
+        dynamic_cast<IMeetingAppShareAction*>(features.app_share)->AddNotify(&peers);
+        dynamic_cast<IMeetingAudioShareAction*>(features.audio_share)->AddNotify(&peers);
+        dynamic_cast<IMeetingVideoShareAction*>(features.video_share)->AddNotify(&peers);
+    }
+    void Peer(RV_UINT32 sub, RV_UINT32 src, SessionMsgPtr payload) {
+        Deliver(6700, MakeSessionMsg<RV_UINT32, RV_UINT32, RV_UINT32, SessionMsgPtr>(sub, src, kLocalId, payload));
+    }
+    struct Case {
+        RV_UINT32 sub;
+        SessionMsgPtr payload;
+        std::string heard;
+    };
+    std::vector<Case> Cases(RV_UINT32 src) {
+        const std::string s = std::to_string(src);
+        return {
+            {6701, MakeSessionMsg<RV_BYTE>(RV_BYTE(1)), "vnc control " + s + " 1"},
+            {6705, MakeSessionMsg<RemoteConfigVideoParam>(RemoteConfigVideoParam()), "set video " + s},
+            {6719, MakeSessionMsg<RemoteAudioParam>(RemoteAudioParam()), "audio param " + s},
+            {6720, MakeSessionMsg<RemoteVideoParam>(RemoteVideoParam()), "video param " + s},
+            {6735, MakeSessionMsg<AudioParam>(AudioParam()), "set audio " + s},
+        };
+    }
+    PeerLog peers;
+};
+
+TEST_F(PeerRouting, EachSubMessageReachesItsFeature) {
+    for (const Case& c : Cases(8)) {
+        peers.lines.clear();
+        Peer(c.sub, 8, c.payload);
+        EXPECT_EQ(std::vector<std::string>{c.heard}, peers.lines) << c.sub;
+    }
+    peers.lines.clear();
+    Peer(6704, 8, MakeSessionMsg<RV_BYTE>(RV_BYTE(1)));
+    EXPECT_TRUE(peers.lines.empty());
+}
+
+// Fault: peer requests were acted on whoever sent them.
+TEST_F(PeerRouting, SpoofedRequestsChangeNothingAndAreLogged) {
+    for (const Case& c : Cases(7)) {
+        const bool request = c.sub != 6719 && c.sub != 6720;
+        peers.lines.clear();
+        capture.Clear();
+        Peer(c.sub, 7, c.payload);
+        if (request) {
+            EXPECT_TRUE(peers.lines.empty()) << c.sub;
+            EXPECT_TRUE(capture.Contains("lacks permission")) << c.sub;
+        } else {
+            EXPECT_EQ(1u, peers.lines.size()) << c.sub;
+        }
+        peers.lines.clear();
+        capture.Clear();
+        Peer(c.sub, 9, c.payload);
+        EXPECT_TRUE(peers.lines.empty()) << c.sub;
+        EXPECT_TRUE(capture.Contains("sender not in the room")) << c.sub;
+    }
 }
 
 }  // namespace
