@@ -3,6 +3,7 @@
 #include "devices/DeviceParts.h"
 #include "protocol/ProtocolParts.h"
 #include "protocol/commands/EntranceServer.h"
+#include "room/CCallUserManager.h"
 #include "room/MeetingRoom.h"
 #include "room/RoomEngineParts.h"
 #include "room/StartupMeeting.h"
@@ -24,6 +25,7 @@ void InstallMeetingParts() {
     InstallAVSharePart(&parts);
     InstallRoomEngineParts(&parts);
     InstallMeetingRoomPart(&parts);
+    InstallPart(&parts.call_user_manager, [] { return new CCallUserManager(); });
     InstallPart(&parts.startup, [](MeetingDataContainer* data, commonutil::MessageDispatcher* dispatcher,
                                    bool group_room) -> StartupMeeting* {
         if (group_room) return new SwitchMeeting(data, dispatcher);
