@@ -143,12 +143,17 @@ TEST(CancelJoin, IdleCancelSendsNothingButTellsTheSteps) {
 }
 
 TEST(CancelJoin, AStaleSessionsEventAfterCancelDoesNotReachTheNewJoin) {
+    JoinOptions hold;
+    hold.hold_user_login_reply = true;
     JoinEnv env;
-    ASSERT_TRUE(env.Start());
+    ASSERT_TRUE(env.Start(hold));
     ASSERT_EQ(meetingcore::LPE_NONE, env.main.JoinRoom("alice"));
-    ASSERT_TRUE(appenv::RunUntil([&] { return env.main.State() == StartupMeeting::LS_USER_LOGINING; }));
+    ASSERT_TRUE(appenv::RunUntil([&] { return env.server->WaitForCommand(30000, 1, 0); }));
+    EXPECT_EQ(StartupMeeting::LS_USER_LOGINING, env.main.State());
     // The 30001 of the first session reaches the meeting thread's queue
     // while the GUI thread is busy here.
+    env.demo->SetOptions(JoinOptions());
+    ASSERT_EQ(1u, env.demo->ReleaseHeldReplies());
     meetingcore::ServerMsgProcessor* front = env.main.Data()->front_server;
     for (int i = 0; i < 5000 && front->PendingCount() == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
