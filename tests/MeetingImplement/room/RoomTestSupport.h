@@ -130,6 +130,30 @@ protected:
     void TearDown() override { ResetMeetingParts(); }
 };
 
+// One initialised room on a RoomData, its role table given by the test
+// (every permission for "attendee" unless it says otherwise).
+class RoomTest : public RoomPartsTest {
+protected:
+    void SetUp() override {
+        RoomPartsTest::SetUp();
+        meeting = std::make_unique<RoomData>();
+        room = std::make_unique<MeetingRoom>(&meeting->data);
+        ASSERT_TRUE(room->InitMeeting());
+    }
+    void TearDown() override {
+        room.reset();
+        meeting.reset();
+        RoomPartsTest::TearDown();
+    }
+    void Deliver(SessionData& data) { room->OnMeetingServerMessage(&data); }
+    void Deliver(std::unique_ptr<SessionData> data) { Deliver(*data); }
+    void Deliver(RV_UINT32 id, SessionMsgPtr msg) { Deliver(*Command(id, std::move(msg))); }
+    void Roles(const RoleTable& table) { Deliver(RoleTableCommand(table)); }
+
+    std::unique_ptr<RoomData> meeting;
+    std::unique_ptr<MeetingRoom> room;
+};
+
 inline std::string Mask(RV_UINT32 mask) { return std::to_string(mask); }
 
 // Writes down every room notification as one line.

@@ -9,26 +9,17 @@ using namespace roomtest;
 
 namespace {
 
-class RolePermissionFeature : public RoomPartsTest {
+class RolePermissionFeature : public RoomTest {
 protected:
     void SetUp() override {
-        RoomPartsTest::SetUp();
-        meeting = std::make_unique<RoomData>();
-        room = std::make_unique<MeetingRoom>(&meeting->data);
-        ASSERT_TRUE(room->InitMeeting());
+        RoomTest::SetUp();
         MeetingRoomFeatures features;
         room->GetFeatures(&features);
         roles = dynamic_cast<IRolePermissionAction*>(features.role_permission);
         ASSERT_NE(nullptr, roles);
         roles->AddNotify(&log);
-        Deliver(RoleTableCommand({{"attendee", AllPermissions()}, {"guest", {"Chat"}}}));
+        Roles({{"attendee", AllPermissions()}, {"guest", {"Chat"}}});
     }
-    void TearDown() override {
-        room.reset();
-        meeting.reset();
-        RoomPartsTest::TearDown();
-    }
-    void Deliver(std::unique_ptr<SessionData> data) { room->OnMeetingServerMessage(data.get()); }
     void RoleChange(const std::string& role, const std::string& code, RV_INT32 value) {
         Deliver(Command(6632, MakeSessionMsg<RV_STRING, RV_STRING, RV_INT32>(role, code, value)));
     }
@@ -36,8 +27,6 @@ protected:
         Deliver(Command(6635, MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(user, code, state)));
     }
 
-    std::unique_ptr<RoomData> meeting;
-    std::unique_ptr<MeetingRoom> room;
     IRolePermissionAction* roles = nullptr;
     RoleLog log;
 };

@@ -21,27 +21,15 @@ using namespace roomtest;
 
 namespace {
 
-class RoomDispatch : public RoomPartsTest {
+class RoomDispatch : public RoomTest {
 protected:
     void SetUp() override {
-        RoomPartsTest::SetUp();
-        meeting = std::make_unique<RoomData>();
-        room = std::make_unique<MeetingRoom>(&meeting->data);
-        ASSERT_TRUE(room->InitMeeting());
+        RoomTest::SetUp();
         room->AddNotify(&log);
-        Deliver(*RoleTableCommand({{"attendee", AllPermissions()}}));
+        Roles({{"attendee", AllPermissions()}});
     }
-    void TearDown() override {
-        room.reset();
-        meeting.reset();
-        RoomPartsTest::TearDown();
-    }
-    void Deliver(SessionData& data) { room->OnMeetingServerMessage(&data); }
-    void Deliver(RV_UINT32 id, SessionMsgPtr msg) { Deliver(*Command(id, std::move(msg))); }
     void AddUser(RV_UINT32 id) { meeting->Users()->AddUser(User(id)); }
 
-    std::unique_ptr<RoomData> meeting;
-    std::unique_ptr<MeetingRoom> room;
     StateLog log;
 };
 

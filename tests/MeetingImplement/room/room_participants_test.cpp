@@ -9,25 +9,14 @@ using namespace roomtest;
 
 namespace {
 
-class Participants : public RoomPartsTest {
+class Participants : public RoomTest {
 protected:
     void SetUp() override {
-        RoomPartsTest::SetUp();
-        meeting = std::make_unique<RoomData>();
-        room = std::make_unique<MeetingRoom>(&meeting->data);
-        ASSERT_TRUE(room->InitMeeting());
+        RoomTest::SetUp();
         room->AddNotify(&log);
-        Deliver(6631, RoleTableCommand({{"attendee", AllPermissions()},
-                                        {"listener", AllBut({AUDIO_CAN_BE_BROADCASTED, VIDEO_CAN_BE_BROADCASTED})}})
-                          ->msg);
-        log.lines.clear();
+        Roles({{"attendee", AllPermissions()},
+               {"listener", AllBut({AUDIO_CAN_BE_BROADCASTED, VIDEO_CAN_BE_BROADCASTED})}});
     }
-    void TearDown() override {
-        room.reset();
-        meeting.reset();
-        RoomPartsTest::TearDown();
-    }
-    void Deliver(RV_UINT32 id, SessionMsgPtr msg) { room->OnMeetingServerMessage(Command(id, std::move(msg)).get()); }
     void Enter(const RoomUserInfoList& users, const RoomUserInfoList& virtuals = {}) {
         Deliver(6602, MakeSessionMsg<RoomUserInfoList, RoomUserInfoList, UserPermissionMap>(users, virtuals,
                                                                                             UserPermissionMap()));
@@ -42,8 +31,6 @@ protected:
     }
     const RoomUserInfo* Stored(RV_UINT32 id) { return meeting->Users()->GetUserObj(id); }
 
-    std::unique_ptr<RoomData> meeting;
-    std::unique_ptr<MeetingRoom> room;
     StateLog log;
 };
 
