@@ -87,20 +87,7 @@ struct Clients {
         }
         receiver = DataOf(second);
         if (!sender || !receiver || !sender->av_share || !receiver->av_share) return false;
-        RoomSetup a, b;
-        a.user = kSender;
-        b.user = kReceiver;
-        a.relay_port = b.relay_port = relay.Port();
-        WriteRoom(sender, a);
-        WriteRoom(receiver, b);
-        if (!sender->av_share->LoginMultiAVMP(nullptr, &observer_a) ||
-            !receiver->av_share->LoginMultiAVMP(nullptr, &observer_b)) {
-            return false;
-        }
-        if (!appenv::RunUntil([&] { return !observer_a.calls.empty() && !observer_b.calls.empty(); }) ||
-            observer_a.calls.front() != "ligined 0" || observer_b.calls.front() != "ligined 0") {
-            return false;
-        }
+        if (!LoginClients(sender, kSender, receiver, kReceiver, relay.Port(), &observer_a, &observer_b)) return false;
         std::vector<int> cameras;
         sender->av_share->GetLocalVideoDevice(cameras);
         if (cameras.empty()) return false;

@@ -343,15 +343,8 @@ void AVShareComponent::OnAudioDeviceChange(const RVStringVector& add_capture, co
               static_cast<int>(remove_capture.size()));
     CVC_LOG_A("AVShareComponent::OnPlayChange:add:%d,remove:%d.\n", static_cast<int>(add_play.size()),
               static_cast<int>(remove_play.size()));
-    auto capture = std::make_unique<NameListPair>(add_capture, remove_capture);
-    auto play = std::make_unique<NameListPair>(add_play, remove_play);
-    if (!m_dispatcher) return;
-    if (m_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_DEVICE_CHANGE_NOTIFY, 1,
-                                       reinterpret_cast<LPARAM>(capture.get()), reinterpret_cast<RV_UINT>(play.get()))) {
-        // The handler owns them now.
-        capture.release();
-        play.release();
-    }
+    PostDeviceChange(1, std::make_unique<NameListPair>(add_capture, remove_capture),
+                     std::make_unique<NameListPair>(add_play, remove_play));
 }
 
 void AVShareComponent::OnAudioDeviceChangeMessage(LPARAM l, RV_UINT userdata) {

@@ -15,9 +15,11 @@
 // lock, taken after it, never the other way round, and no observer is called
 // under either.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CommonUtil/IMsgHandler.h"
+#include "CommonUtil/MessageDispatcher.h"
 #include "MeetingCore/DeviceNotify.h"
 #include "MeetingCore/IAVShareComponent.h"
 #include "devices/LocalAudioDevice.h"
@@ -27,10 +29,6 @@
 #include "wbaselib/WLock.h"
 
 struct IComponentFactory;
-
-namespace commonutil {
-class MessageDispatcher;
-}
 
 namespace meetingcore {
 
@@ -192,6 +190,10 @@ private:
     void InitAudioDevAndUserInfo();
     void OnAVMPNotify(WPARAM w);
     void PrepareMedia();
+    // Posts 1006 with w and the two heap objects in l and the user data; the
+    // handler owns them once the post went out, else they are freed here.
+    template <class T>
+    void PostDeviceChange(WPARAM w, std::unique_ptr<T> l, std::unique_ptr<T> userdata);
     void OnAudioDeviceChangeMessage(LPARAM l, RV_UINT userdata);
     void OnVideoDeviceChangeMessage(LPARAM l, RV_UINT userdata);
     void OnRestartAudioCaptureMessage();
@@ -238,5 +240,15 @@ private:
     WBASE_NOTIFY m_avmp_notify;  // the session's target for 1004
     bool m_registered = false;
 };
+
+template <class T>
+void AVShareComponent::PostDeviceChange(WPARAM w, std::unique_ptr<T> l, std::unique_ptr<T> userdata) {
+    if (!m_dispatcher) return;
+    if (m_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_DEVICE_CHANGE_NOTIFY, w,
+                                       reinterpret_cast<LPARAM>(l.get()), reinterpret_cast<RV_UINT>(userdata.get()))) {
+        l.release();
+        userdata.release();
+    }
+}
 
 }  // namespace meetingcore

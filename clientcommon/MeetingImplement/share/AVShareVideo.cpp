@@ -548,14 +548,7 @@ void AVShareComponent::OnVideoDeviceChange(const VDContainerVector& add, const V
     CVC_LOG_A("%s()\n", "OnVideoDeviceChange");
     CVC_LOG_A("AVShareComponent::OnVideoDeviceChange:add:%d,remove:%d.\n", static_cast<int>(add.size()),
               static_cast<int>(remove.size()));
-    auto added = std::make_unique<VDContainerVector>(add);
-    auto removed = std::make_unique<VDContainerVector>(remove);
-    if (!m_dispatcher) return;
-    if (m_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_DEVICE_CHANGE_NOTIFY, 2,
-                                       reinterpret_cast<LPARAM>(added.get()), reinterpret_cast<RV_UINT>(removed.get()))) {
-        added.release();
-        removed.release();
-    }
+    PostDeviceChange(2, std::make_unique<VDContainerVector>(add), std::make_unique<VDContainerVector>(remove));
 }
 
 void AVShareComponent::OnVideoDeviceChangeMessage(LPARAM l, RV_UINT userdata) {

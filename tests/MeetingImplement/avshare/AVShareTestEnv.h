@@ -83,6 +83,24 @@ inline void WriteRoom(MeetingDataContainer* data, const RoomSetup& setup) {
     data->GetUserManager()->SetLocalUser(&local);
 }
 
+// Logs the two meetings in to the relay at port as users a and b of one room
+// and runs the event loop until both have heard; true when both logged in.
+inline bool LoginClients(MeetingDataContainer* a, RV_UINT32 user_a, MeetingDataContainer* b, RV_UINT32 user_b,
+                         RV_UINT16 port, LoginObserver* observer_a, LoginObserver* observer_b) {
+    RoomSetup setup_a, setup_b;
+    setup_a.user = user_a;
+    setup_b.user = user_b;
+    setup_a.relay_port = setup_b.relay_port = port;
+    WriteRoom(a, setup_a);
+    WriteRoom(b, setup_b);
+    if (!a->av_share->LoginMultiAVMP(nullptr, observer_a) || !b->av_share->LoginMultiAVMP(nullptr, observer_b)) {
+        return false;
+    }
+    appenv::RunUntil([&] { return !observer_a->calls.empty() && !observer_b->calls.empty(); });
+    return !observer_a->calls.empty() && observer_a->calls.front() == "ligined 0" && !observer_b->calls.empty() &&
+           observer_b->calls.front() == "ligined 0";
+}
+
 // The live client configuration's switches (the document's copy otherwise).
 inline void SetClientAV(bool audio, bool video) {
     meetingcore::AppConfig* config = meetingcore::CVApplication::GetInstance()->GetAppConfig();

@@ -39,17 +39,8 @@ protected:
         ASSERT_NE(data_b, nullptr);
         av_b = data_b->av_share;
         ASSERT_NE(av_b, nullptr);
-        RoomSetup a, b;
-        a.user = kUserA;
-        b.user = kUserB;
-        a.relay_port = b.relay_port = relay.Port();
-        WriteRoom(data, a);
-        WriteRoom(data_b, b);
-        ASSERT_TRUE(av->LoginMultiAVMP(nullptr, &observer_a));
-        ASSERT_TRUE(av_b->LoginMultiAVMP(nullptr, &observer_b));
-        ASSERT_TRUE(appenv::RunUntil([&] { return !observer_a.calls.empty() && !observer_b.calls.empty(); }));
-        ASSERT_EQ(observer_a.calls.front(), "ligined 0");
-        ASSERT_EQ(observer_b.calls.front(), "ligined 0");
+        ASSERT_TRUE(LoginClients(data, kUserA, data_b, kUserB, relay.Port(), &observer_a, &observer_b))
+            << "A heard " << observer_a.calls.size() << ", B heard " << observer_b.calls.size();
         // B knows A as a participant of the room.
         meetingcore::RoomUserInfo user_a;
         user_a.id = kUserA;
