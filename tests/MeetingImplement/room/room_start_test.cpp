@@ -212,4 +212,51 @@ TEST_F(RoomStart, AServerCloseOfTheRoomsLinkIsReportedOnce) {
     });
 }
 
+TEST_F(RoomStart, RoomStateIsStoredAtOnceAndSentAsAsked) {
+    MakeRoom(User(kLocalId));
+    OnMeetingThread([this] {
+        RoomInfo info;
+        info.is_locked = 1;
+        info.room_mode = 2;
+        info.is_enable_send_file = 1;  // not flagged
+        room->SetRoomInfoState(0, info);
+        room->SetRoomInfoState(MS_LOCK | MS_MODE, info);
+        const RoomInfo* stored = meeting->data.meeting_config->ReadRoomInfo();
+        EXPECT_EQ(1, stored->is_locked);
+        EXPECT_EQ(2, stored->room_mode);
+        EXPECT_EQ(0, stored->is_enable_send_file);
+        EXPECT_TRUE(log.lines.empty());
+    });
+    ASSERT_TRUE(env.server.WaitForCommand(6510));
+    EXPECT_EQ((std::vector<RV_UINT32>{6510}), Ids());
+}
+
+TEST_F(RoomStart, TheLayoutGoesOutAsVersionThreeUnderTheLocalUser) {
+    MakeRoom(User(kLocalId));
+    OnMeetingThread([this] {
+        MeetingLayoutInfo layout;
+        layout.user = 7;
+        layout.wnd_state[0] = RoomWndState();
+        meeting->data.meeting_config->WriteMeetingLayoutInfo(layout);
+        room->SetRoomLayout(true);
+        EXPECT_EQ(7u, meeting->data.meeting_config->ReadMeetingLayoutInfo()->user);
+    });
+    ASSERT_TRUE(env.server.WaitForCommand(6513));
+    EXPECT_STREQ("100", Last(6513).Field("User"));
+}
+
+TEST_F(RoomStart, UserStateSettersSendOneStateCommandEach) {
+    MakeRoom(User(kLocalId));
+    OnMeetingThread([this] {
+        room->SetRoomUserDataState(7, DONE);
+        room->SetRoomUserAudioShareState(7, 1, DONE);
+        room->SetRoomUserVideoShareState(7, 2, DONE);
+        room->SetRoomUserOutMuteState(7, DONE);
+        room->SetRoomUserManagerRightsState(7, DONE);
+    });
+    ASSERT_TRUE(env.server.WaitForCommand(6509, 5));
+    EXPECT_EQ((std::vector<RV_UINT32>{6509, 6509, 6509, 6509, 6509}), Ids());
+    OnMeetingThread([this] { EXPECT_EQ(nullptr, meeting->Users()->GetUserObj(7)); });
+}
+
 }  // namespace
