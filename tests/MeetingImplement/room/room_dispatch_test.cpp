@@ -7,8 +7,10 @@
 
 #include "LogCapture.h"
 #include "MeetingCore/IFileShareComponent.h"
+#include "MeetingCore/IGroupMeetingAction.h"
 #include "MeetingCore/IMeetingAppShareAction.h"
 #include "MeetingCore/IMeetingAudioShareAction.h"
+#include "MeetingCore/IMeetingRecorderAction.h"
 #include "MeetingCore/IMeetingVideoShareAction.h"
 #include "RoomTestSupport.h"
 #include "protocol/commands/MeetingRightsProtocol.h"
@@ -435,6 +437,32 @@ TEST_F(PeerRouting, SpoofedRequestsChangeNothingAndAreLogged) {
         EXPECT_TRUE(peers.lines.empty()) << c.sub;
         EXPECT_TRUE(capture.Contains("sender not in the room")) << c.sub;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomPartsTest, TheRoomHookMakesTheRoomAndItsFeaturesOnlyAfterInit) {
+    InstallMeetingRoomPart(&MeetingParts());
+    const auto& hook = MeetingParts().meeting_room;
+    ASSERT_TRUE(hook.Installed());
+    RoomData meeting;
+    MeetingRoom* room = hook.Create(&meeting.data);
+    ASSERT_NE(nullptr, room);
+    auto* state = dynamic_cast<IMeetingStateAction*>(hook.ViewOf(room));
+    ASSERT_NE(nullptr, state);
+    MeetingRoomFeatures features;
+    hook.features(room, &features);
+    EXPECT_EQ(nullptr, features.role_permission);
+    EXPECT_EQ(nullptr, features.meeting_recorder);
+    EXPECT_TRUE(state->InitMeeting());
+    hook.features(room, &features);
+    EXPECT_NE(nullptr, dynamic_cast<IRolePermissionAction*>(features.role_permission));
+    EXPECT_NE(nullptr, dynamic_cast<IMeetingRecorderAction*>(features.meeting_recorder));
+    EXPECT_NE(nullptr, dynamic_cast<IGroupMeetingAction*>(features.group_meeting));
+    hook.Destroy(&room);
+    EXPECT_EQ(nullptr, room);
 }
 
 }  // namespace
