@@ -189,23 +189,4 @@ TEST_F(ViewsTest, CameraIdBeyondTheViewTablesIsRefused) {
     dlclose(library);
 }
 
-TEST_F(ViewsTest, EmptyRectangleKeepsThePositionAndBackgroundOnlyActsOnChange) {
-    meetingcore::VideoViewInfo info;
-    info.user = kRemoteUser;
-    info.group = 9;
-    info.area = RECT{0, 0, 0, 0};
-    ASSERT_TRUE(av->CreateRemoteVideoView(&info, nullptr, nullptr, nullptr));
-    RECT empty{5, 5, 5, 80};
-    av->SetVideoViewPos(&info, &empty);
-    av->ShowVideoView(&info);
-    av->RecvVideo(&info, 2);
-    av->SetBackground(9, true);
-    av->SetBackground(9, true);
-    av->SetBackground(9, false);
-    av->SetBackground(10, false);
-    av->RecvVideo(&info, 0);
-    av->DestroyVideoView(&info, true);
-    EXPECT_EQ(info.render_id, 0u);
-}
-
 }  // namespace

@@ -131,4 +131,35 @@ TEST_F(TwoMeetingsTest, LeavingClientIsSentNothingMore) {
     EXPECT_EQ(StatsOf(av).logged_in, 1u) << "A stays in the room";
 }
 
+TEST_F(TwoMeetingsTest, BackgroundGroupPausesAndResumesReception) {
+    BYTE channel = TapCameraA();
+    view_b.group = 5;
+    ReceiveCameraOnB(channel);
+    auto demanded = [&](RV_UINT32 n) { return appenv::RunUntil([&] { return StatsOf(av).streams_demanded == n; }); };
+    ASSERT_TRUE(demanded(1));
+
+    av_b->SetBackground(5, true);
+    EXPECT_TRUE(demanded(0)) << "a group in the background receives nothing";
+    av_b->SetBackground(5, true);
+    av_b->SetBackground(5, false);
+    EXPECT_TRUE(demanded(1)) << "brought back, it receives again";
+
+    // A view paused by the user stays hidden, yet its reception comes back
+    // with its group.
+    av_b->PauseVideo(&view_b, true, true);
+    EXPECT_TRUE(demanded(0));
+    av_b->SetBackground(5, true);
+    av_b->SetBackground(5, false);
+    EXPECT_TRUE(demanded(1));
+
+    // Started while its group is in the background, a reception pauses at once.
+    av_b->SetBackground(5, true);
+    ASSERT_TRUE(demanded(0));
+    av_b->RecvVideo(&view_b, 0);
+    av_b->RecvVideo(&view_b, 2);
+    EXPECT_TRUE(demanded(0));
+    av_b->SetBackground(5, false);
+    EXPECT_TRUE(demanded(1));
+}
+
 }  // namespace
