@@ -194,4 +194,16 @@ protected:
     std::vector<std::unique_ptr<Client>> clients;
 };
 
+// Alice (1001) and Bob (1002) in the room, both running.
+class TwoUsers : public RelayRoom {
+protected:
+    void SetUp() override {
+        RelayRoom::SetUp();
+        alice = &Join(1001, "alice");
+        bob = &Join(1002, "bob");
+    }
+    Client* alice = nullptr;
+    Client* bob = nullptr;
+};
+
 }  // namespace relaytest

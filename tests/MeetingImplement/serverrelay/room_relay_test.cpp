@@ -12,16 +12,7 @@ typedef MeetingServerProtocol MSP;
 
 ::testing::Environment* const g_framework = ::testing::AddGlobalTestEnvironment(new tamtest::Framework);
 
-class RoomRelay : public relaytest::RelayRoom {
-protected:
-    void SetUp() override {
-        relaytest::RelayRoom::SetUp();
-        alice = &Join(1001, "alice");
-        bob = &Join(1002, "bob");
-    }
-    Client* alice = nullptr;
-    Client* bob = nullptr;
-};
+typedef relaytest::TwoUsers RoomRelay;
 
 TEST_F(RoomRelay, RoomStateAndLayoutReachEveryoneAsTheirNotices) {
     RoomInfo room;
