@@ -114,10 +114,9 @@ TEST_F(ShareFeatureTable, MediaVolumeIsScaledByThePlaybackVolume) {
         LONG scaled;
     };
     const Case cases[] = {
-        {0, 50, true, -5000},      {-5000, 50, true, -7500}, {0, 25, true, -7500},
-        {-2000, 100, true, -2000}, {0, 100, true, 0},        {0, 50, false, -10000},
-        {-10000, 50, true, -10000}, {0, 0, true, -10000},    {0, 101, true, -10000},
-        {0, -3, true, -10000},
+        {0, 50, true, -5000},   {-5000, 50, true, -7500}, {0, 25, true, -7500},       {-2000, 100, true, -2000},
+        {0, 100, true, 0},      {0, 50, false, -10000},   {-10000, 50, true, -10000}, {0, 0, true, -10000},
+        {0, 101, true, -10000}, {0, -3, true, -10000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.scaled, MeetingRoom::MeetingMediaShare::ScaledPlayVolume(c.media, c.play, c.enabled))
