@@ -49,8 +49,11 @@ QByteArray VncData::repack(RV_UINT32 w, RV_UINT32 h, RV_UINT32 datalen, const BY
         qDebug() << "VncData::OnVideoData: frame of" << w << "x" << h << "dropped";
         return QByteArray();
     }
+    // Y, then U and V of (w x h) / 4 bytes each as the viewer delivers them
+    // (w x h x 3/2 bytes for even sizes).
     const size_t luma = static_cast<size_t>(w) * h;
-    if (static_cast<size_t>(datalen) < luma * 3 / 2) {
+    const size_t frameSize = luma + 2 * (luma / 4);
+    if (static_cast<size_t>(datalen) < frameSize) {
         qDebug() << "VncData::OnVideoData: frame of" << w << "x" << h << "with" << datalen << "bytes dropped";
         return QByteArray();
     }
@@ -60,7 +63,7 @@ QByteArray VncData::repack(RV_UINT32 w, RV_UINT32 h, RV_UINT32 datalen, const BY
     const size_t paddedLuma = static_cast<size_t>(W) * H;
     if (paddedLuma == luma) {
         // Only the frame itself is passed on, whatever the viewer appended.
-        return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(luma * 3 / 2));
+        return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(frameSize));
     }
     const size_t paddedChroma = paddedLuma / 4;
     QByteArray out(static_cast<int>(paddedLuma + 2 * paddedChroma), Qt::Uninitialized);

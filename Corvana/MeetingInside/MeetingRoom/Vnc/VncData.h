@@ -31,7 +31,8 @@ public:
 
     // The frame padded to multiples of 8 (Y', U', V'), or the received bytes
     // when no padding is needed. Empty, with a log line, when the data is
-    // shorter than width x height x 3/2 or a side exceeds kMaxSide.
+    // shorter than the frame (width x height x 3/2 for even sizes), a side is
+    // 0 or exceeds kMaxSide.
     static QByteArray repack(VeRazizud::RV_UINT32 width, VeRazizud::RV_UINT32 height, VeRazizud::RV_UINT32 datalen,
                              const BYTE* data, VeRazizud::RV_UINT32* paddedWidth, VeRazizud::RV_UINT32* paddedHeight);
 
