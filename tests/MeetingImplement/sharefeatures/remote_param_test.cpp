@@ -104,3 +104,50 @@ TEST_F(RemoteParam, AnswersReportNoVolumeForADisabledDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fault: the askers were a list that grew by one entry per query without end.
+TEST_F(RemoteParam, AskersAreKeptOnceAndUpToTheCap) {
+    ASSERT_TRUE(StartRoom(false));
+    const size_t cap = MeetingRoom::MeetingVideoShare::kMaxRemoteSettingUsers;
+    const size_t before = Count(a, 6700);
+    for (RV_UINT32 user = 2000; user < 2000 + cap + 5; ++user) {
+        Award(a, user, CONFIG_OTHERS_VIDEO);
+        a.video->OnQueryUserVideoParam(user, a.id);
+    }
+    a.video->OnQueryUserVideoParam(2000, a.id);
+    ASSERT_TRUE(Settle(a));
+    EXPECT_EQ(before + cap + 6, Count(a, 6700)) << "every query is answered";
+
+    // A camera change sends the new parameters to each kept asker once.
+    const size_t answered = Count(a, 6700);
+    LocalVideoInfo::Container camera;
+    a.video->OnVideoDeviceChange({}, {camera});
+    ASSERT_TRUE(Settle(a));
+    EXPECT_EQ(answered + cap, Count(a, 6700));
+
+    // The asker's own settings take it off the list.
+    a.video->OnSetVideoParam(2000, a.id, SessionMsgPtr());
+    const size_t after_set = Count(a, 6700);
+    a.video->OnVideoDeviceChange({}, {camera});
+    ASSERT_TRUE(Settle(a));
+    EXPECT_EQ(after_set + cap - 1, Count(a, 6700));
+}
+
+TEST_F(RemoteParam, LocalPollingNeverReachesTheServer) {
+    ASSERT_TRUE(StartRoom(false));
+    const size_t queries = Count(a, 6534);
+    VideoPollingParam local;
+    local.type = VideoPollingParam::VP_LOCAL;
+    a.video->QueryVideoPollingList(VideoPollingParam::VP_LOCAL);
+    a.video->OperateVideoPolling(VideoPollingParam::OP_ADD, local);
+    VideoPollingParam room = local;
+    room.type = VideoPollingParam::VP_BROADCAST;
+    a.video->OperateVideoPolling(VideoPollingParam::OP_ADD, room);
+    ASSERT_TRUE(Settle(a));
+    EXPECT_EQ(queries + 1, Count(a, 6534)) << "only the marker";
+    EXPECT_EQ(1u, Count(a, 6533)) << "only the room-wide polling";
+}
+
+}  // namespace
