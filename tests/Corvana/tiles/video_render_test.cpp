@@ -158,6 +158,22 @@ TEST(VideoRenderTest, OneUploadPerNewFrameAndNoneForARepaint) {
     EXPECT_EQ(Shader::uploadCount() - start, 5u);
 }
 
+TEST(VideoRenderTest, ResizeStretchesThePictureWithoutANewFrame) {
+    const int w = 64, h = 32;
+    RenderWindow win(128, 64);
+    win.item->setSize(QSizeF(w, h));
+    win.Show(w, h, Planes(w, h, [](int x, int) { return x < 32 ? Yuv{40, 128, 128} : Yuv{200, 128, 128}; }));
+    const QImage before = win.Grab();
+    EXPECT_TRUE(Near(before.pixelColor(50, 10), Expected({200, 128, 128}), 4))
+        << before.width() << "x" << before.height() << " " << Describe(before.pixelColor(50, 10));
+    const quint64 uploads = Shader::uploadCount();
+    win.item->setSize(QSizeF(128, 64));
+    const QImage img = win.Grab();
+    EXPECT_TRUE(Near(img.pixelColor(50, 10), Expected({40, 128, 128}), 4));
+    EXPECT_TRUE(Near(img.pixelColor(100, 50), Expected({200, 128, 128}), 4));
+    EXPECT_EQ(Shader::uploadCount(), uploads);
+}
+
 TEST(VideoFrameProviderTest, GeometryOfEvenAndOddFrames) {
     const struct {
         uint w, h;
