@@ -6,6 +6,7 @@ Image {
 
     property string text: ""
     property int textTopMargin: 0
+    property color textColor: "#333333"
 
     signal clicked()
 
@@ -17,7 +18,7 @@ Image {
         text: root.text
         font.pixelSize: 14
         font.family: QmlGlobal.gFontFamily
-        color: "#333333"
+        color: root.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -1,6 +1,7 @@
 pragma Singleton
 import QtQuick 2.6
 import MessageBox 1.0
+import Meeting 1.0
 import "Global.js" as GlobalJs
 
 // The style of every window: colours, sizes and fonts.
@@ -31,6 +32,7 @@ QtObject {
     function qmlGlobalInit() {
         console.log("----------------qmlGlobalInit")
         MessageBoxGlobal.init()
+        MeetingGlobal.init()
     }
 
     function checkCurFamily() {
