@@ -12,12 +12,8 @@
 #include "runtime/CVApplication.h"
 #include "runtime/MeetingConfig.h"
 #include "runtime/MeetingDataContainer.h"
-#include "wbaselib/WCharset.h"
-
-#if __has_include("share/AVShareComponent.h")
 #include "share/AVShareComponent.h"
-#define AUDIO_SHARE_HAS_AV_SHARE_COMPONENT 1
-#endif
+#include "wbaselib/WCharset.h"
 
 namespace meetingcore {
 
@@ -30,33 +26,17 @@ ILocalAVDevice* LocalAVDevice() { return CVApplication::GetInstance()->GetAppCom
 // The meeting share component's class-only audio operations; nothing (0,
 // false) without it.
 bool BuildRemoteAudioParam(MeetingDataContainer* data, RemoteAudioParam* param) {
-#ifdef AUDIO_SHARE_HAS_AV_SHARE_COMPONENT
     if (!data || !data->av_share) return false;
     data->av_share->BuildRemoteAudioParam(param);
     return true;
-#else
-    (void)data;
-    (void)param;
-    return false;
-#endif
 }
 
 int CapDeviceCount(MeetingDataContainer* data) {
-#ifdef AUDIO_SHARE_HAS_AV_SHARE_COMPONENT
     return data && data->av_share ? data->av_share->GetCapDeviceCount() : 0;
-#else
-    (void)data;
-    return 0;
-#endif
 }
 
 int PlayDeviceCount(MeetingDataContainer* data) {
-#ifdef AUDIO_SHARE_HAS_AV_SHARE_COMPONENT
     return data && data->av_share ? data->av_share->GetPlayDeviceCount() : 0;
-#else
-    (void)data;
-    return 0;
-#endif
 }
 
 // The name of device 0 in UTF-8 (at most out_size - 1 bytes); empty when the
@@ -92,7 +72,7 @@ bool IsUsingAudioDevice(const RVStringVector& devices, const AudioParam* param, 
 MeetingRoom::MeetingAudioShare::MeetingAudioShare(MeetingDataContainer* data, MeetingRoom* room)
     : commonutil::ObjContainer<MeetingDataContainer>(data), commonutil::ObjContainer<MeetingRoom>(room) {}
 
-MeetingRoom::MeetingAudioShare::~MeetingAudioShare() { m_remoteSettingUsers.clear(); }
+MeetingRoom::MeetingAudioShare::~MeetingAudioShare() { m_remoteSettingUsers.Clear(); }
 
 void MeetingRoom::MeetingAudioShare::AddNotify(IMeetingAudioShareNotify* it) { m_notifys.Add(it); }
 
@@ -163,9 +143,9 @@ void MeetingRoom::MeetingAudioShare::OnAudioDeviceChange(const RVStringVector& a
     if (!av) return;
     av->RestartAudioDevice();
     RemoteAudioParam param;
-    if (m_remoteSettingUsers.empty() || !BuildRemoteAudioParam(data, &param)) return;
+    if (m_remoteSettingUsers.Empty() || !BuildRemoteAudioParam(data, &param)) return;
     const RV_UINT32 local_id = LocalUserID();
-    const std::set<RV_UINT32> askers = m_remoteSettingUsers;
+    const std::set<RV_UINT32> askers = m_remoteSettingUsers.Users();
     for (RV_UINT32 user : askers) SendAudioParam(local_id, user, param);
 }
 
@@ -298,31 +278,17 @@ void MeetingRoom::MeetingAudioShare::AudioPlayDeviceChange(const RVStringVector&
 void MeetingRoom::MeetingAudioShare::OnQueryUserAudioParam(RV_UINT32 src_user, RV_UINT32 dst_user) {
     MeetingDataContainer* data = Data();
     if (!data || !data->GetAVShareComponent()) return;
+    if (!RemoteSettingUsers::MayAsk(data, "MeetingAudioShare::OnQueryUserAudioParam", src_user, dst_user,
+                                    CONFIG_OTHERS_AUDIO))
+        return;
     const RV_UINT32 local = LocalUserID();
-    // Only a query addressed to this client by another user who may change
-    // its audio settings is answered.
-    if (local == 0 || dst_user != local || src_user == 0 || src_user == local) {
-        CVC_LOG_A("MeetingAudioShare::OnQueryUserAudioParam from %u to %u: not for this client, dropped.\n", src_user,
-                  dst_user);
-        return;
-    }
-    RolePermissionEngine* engine = data->role_permission_engine;
-    if (!engine || !engine->CheckUserPermission(CONFIG_OTHERS_AUDIO, src_user)) {
-        CVC_LOG_A("MeetingAudioShare::OnQueryUserAudioParam from %u: no right to set the audio, dropped.\n", src_user);
-        return;
-    }
     RemoteAudioParam param;
     if (!BuildRemoteAudioParam(data, &param)) return;
     ILocalAVDevice* device = LocalAVDevice();
     if (!device || !device->GetEnableCapDevice()) param.param.cap_volume = 0;
     if (!device || !device->GetEnablePlayDevice()) param.param.play_volume = 0;
     SendAudioParam(local, src_user, param);
-    if (m_remoteSettingUsers.size() >= kMaxRemoteSettingUsers && !m_remoteSettingUsers.count(src_user)) {
-        CVC_LOG_A("MeetingAudioShare::OnQueryUserAudioParam %u not kept: %d askers already.\n", src_user,
-                  static_cast<int>(m_remoteSettingUsers.size()));
-        return;
-    }
-    m_remoteSettingUsers.insert(src_user);
+    m_remoteSettingUsers.Keep("MeetingAudioShare::OnQueryUserAudioParam", src_user);
 }
 
 void MeetingRoom::MeetingAudioShare::OnSendAudioParam(RV_UINT32 src_user, const SessionMsgPtr& payload) {
@@ -357,6 +323,6 @@ void MeetingRoom::MeetingAudioShare::OnUserAudioState(const RoomUserInfo* user, 
     }
 }
 
-void MeetingRoom::MeetingAudioShare::RemoveRemoteSettingUsers(RV_UINT32 user) { m_remoteSettingUsers.erase(user); }
+void MeetingRoom::MeetingAudioShare::RemoveRemoteSettingUsers(RV_UINT32 user) { m_remoteSettingUsers.Remove(user); }
 
 }  // namespace meetingcore

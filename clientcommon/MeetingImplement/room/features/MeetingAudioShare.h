@@ -11,6 +11,7 @@
 #include "MeetingCore/IMeetingAudioShareAction.h"
 #include "MeetingCore/UserRecords.h"
 #include "room/MeetingRoom.h"
+#include "room/features/RemoteSettingUsers.h"
 
 namespace meetingcore {
 
@@ -46,7 +47,7 @@ public:
 
     // Remote users that asked for this client's audio parameters are kept at
     // most this many; a further asker is answered but not kept.
-    static constexpr size_t kMaxRemoteSettingUsers = 64;
+    static constexpr size_t kMaxRemoteSettingUsers = RemoteSettingUsers::kMax;
 
 private:
     // Whether a device change switches the device in use.
@@ -58,7 +59,7 @@ private:
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingAudioShareNotify, bool> m_notifys;
-    std::set<RV_UINT32> m_remoteSettingUsers;
+    RemoteSettingUsers m_remoteSettingUsers;
 };
 
 // True when some name of devices is, byte for byte, the selected capture

@@ -11,12 +11,8 @@
 #include "room/RolePermissionEngine.h"
 #include "runtime/MeetingConfig.h"
 #include "runtime/MeetingDataContainer.h"
-#include "wbaselib/WLock.h"
-
-#if __has_include("share/AVShareComponent.h")
 #include "share/AVShareComponent.h"
-#define VIDEO_SHARE_HAS_AV_SHARE_COMPONENT 1
-#endif
+#include "wbaselib/WLock.h"
 
 #if __has_include("share/MeetingLocalVideoPolling.h")
 #include "share/MeetingLocalVideoPolling.h"
@@ -34,15 +30,9 @@ int ViewHandle(const VideoViewInfo* param) { return static_cast<int>(reinterpret
 // The local cameras' parameters as a remote user sees them; false without
 // the meeting's share component.
 bool BuildRemoteVideoParam(MeetingDataContainer* data, RemoteVideoParam* param) {
-#ifdef VIDEO_SHARE_HAS_AV_SHARE_COMPONENT
     if (!data || !data->av_share) return false;
     data->av_share->BuildRemoteVideoParam(param);
     return true;
-#else
-    (void)data;
-    (void)param;
-    return false;
-#endif
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ MeetingRoom::MeetingVideoShare::MeetingVideoShare(MeetingDataContainer* data, Me
 }
 
 MeetingRoom::MeetingVideoShare::~MeetingVideoShare() {
-    m_remoteSettingUsers.clear();
+    m_remoteSettingUsers.Clear();
 #ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
     MeetingDataContainer* data = Data();
     if (data && data->local_video_polling) data->local_video_polling->StopWorking();
@@ -367,9 +357,9 @@ void MeetingRoom::MeetingVideoShare::SendParamToRemoteSettingUsers() {
     MeetingDataContainer* data = Data();
     IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
     RemoteVideoParam param;
-    if (!av || m_remoteSettingUsers.empty() || !BuildRemoteVideoParam(data, &param)) return;
+    if (!av || m_remoteSettingUsers.Empty() || !BuildRemoteVideoParam(data, &param)) return;
     const RV_UINT32 local = LocalUserID();
-    const std::set<RV_UINT32> askers = m_remoteSettingUsers;
+    const std::set<RV_UINT32> askers = m_remoteSettingUsers.Users();
     for (RV_UINT32 user : askers) SendVideoParam(local, user, param);
 }
 
@@ -444,28 +434,14 @@ void MeetingRoom::MeetingVideoShare::OnQueryUserVideoParam(RV_UINT32 src_user, R
     MeetingDataContainer* data = Data();
     IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
     if (!av) return;
+    if (!RemoteSettingUsers::MayAsk(data, "MeetingVideoShare::OnQueryUserVideoParam", src_user, dst_user,
+                                    CONFIG_OTHERS_VIDEO))
+        return;
     const RV_UINT32 local = LocalUserID();
-    // Only a query addressed to this client by another user who may change
-    // its camera settings is answered.
-    if (local == 0 || dst_user != local || src_user == 0 || src_user == local) {
-        CVC_LOG_A("MeetingVideoShare::OnQueryUserVideoParam from %u to %u: not for this client, dropped.\n", src_user,
-                  dst_user);
-        return;
-    }
-    RolePermissionEngine* engine = data->role_permission_engine;
-    if (!engine || !engine->CheckUserPermission(CONFIG_OTHERS_VIDEO, src_user)) {
-        CVC_LOG_A("MeetingVideoShare::OnQueryUserVideoParam from %u: no right to set the video, dropped.\n", src_user);
-        return;
-    }
     RemoteVideoParam param;
     if (!BuildRemoteVideoParam(data, &param)) return;
     SendVideoParam(local, src_user, param);
-    if (m_remoteSettingUsers.size() >= kMaxRemoteSettingUsers && !m_remoteSettingUsers.count(src_user)) {
-        CVC_LOG_A("MeetingVideoShare::OnQueryUserVideoParam %u not kept: %d askers already.\n", src_user,
-                  static_cast<int>(m_remoteSettingUsers.size()));
-        return;
-    }
-    m_remoteSettingUsers.insert(src_user);
+    m_remoteSettingUsers.Keep("MeetingVideoShare::OnQueryUserVideoParam", src_user);
 }
 
 void MeetingRoom::MeetingVideoShare::OnVideoPollingRightsState(RV_INT32 result, const OperateRightsData& data) {
@@ -502,6 +478,6 @@ void MeetingRoom::MeetingVideoShare::NotifyUIStopUserVideo(const RoomUserInfo& u
     }
 }
 
-void MeetingRoom::MeetingVideoShare::RemoveRemoteSettingUsers(RV_UINT32 user) { m_remoteSettingUsers.erase(user); }
+void MeetingRoom::MeetingVideoShare::RemoveRemoteSettingUsers(RV_UINT32 user) { m_remoteSettingUsers.Remove(user); }
 
 }  // namespace meetingcore

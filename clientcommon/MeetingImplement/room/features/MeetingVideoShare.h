@@ -14,6 +14,7 @@
 #include "MeetingCore/IMeetingVideoShareAction.h"
 #include "MeetingCore/UserRecords.h"
 #include "room/MeetingRoom.h"
+#include "room/features/RemoteSettingUsers.h"
 
 namespace meetingcore {
 
@@ -76,7 +77,7 @@ public:
 
     // Remote users that asked for this client's video parameters are kept at
     // most this many; a further asker is answered but not kept.
-    static constexpr size_t kMaxRemoteSettingUsers = 64;
+    static constexpr size_t kMaxRemoteSettingUsers = RemoteSettingUsers::kMax;
 
 private:
     typedef std::pair<RV_UINT32, RV_BYTE> ViewKey;  // user, channel
@@ -95,7 +96,7 @@ private:
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingVideoShareNotify, bool> m_notifys;
-    std::set<RV_UINT32> m_remoteSettingUsers;
+    RemoteSettingUsers m_remoteSettingUsers;
     // The views this feature opened, by (user, channel): a second open of the
     // same pair is given the existing view instead of a second renderer.
     std::map<ViewKey, VideoViewInfo> m_open_views;
