@@ -16,6 +16,7 @@
 #include "MeetingCore/IAVShareComponent.h"
 #include "RoomRelay.h"
 #include "ShareFeatureLogs.h"
+#include "protocol/codec/RolePermissionCodeTable.h"
 #include "room/MeetingRoom.h"
 #include "room/MeetingUserManager.h"
 #include "room/features/MeetingAppShare.h"
@@ -150,6 +151,16 @@ protected:
             return Fail("media login result");
         }
         return true;
+    }
+
+    // The server's award of a right of user to the client m (6635), as its link hands it over.
+    void Award(Member& m, RV_UINT32 user, RolePermission right) {
+        SessionData data;
+        data.session = m.data->meeting_server->GetSessionID();
+        data.command = 6635;
+        data.msg = MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(
+            user, std::string(RolePermissionCodeTable::GetString(right)), PS_ENABLE);
+        m.room->OnMeetingServerMessage(&data);
     }
 
     // The commands of one id that a client sent, in order.

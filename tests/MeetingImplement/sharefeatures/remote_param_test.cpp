@@ -8,7 +8,6 @@
 #include "MeetingCore/ILocalAVDevice.h"
 #include "QtLoop.h"
 #include "ShareRoomEnv.h"
-#include "protocol/codec/RolePermissionCodeTable.h"
 #include "runtime/AppComponent.h"
 
 using namespace sharefeaturetest;
@@ -19,15 +18,6 @@ const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplic
 
 class RemoteParam : public ShareRoomTest {
 protected:
-    // The server's award of a right of user to the client m (6635), as its link hands it over.
-    void Award(Member& m, RV_UINT32 user, RolePermission right) {
-        SessionData data;
-        data.session = m.data->meeting_server->GetSessionID();
-        data.command = 6635;
-        data.msg = MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(
-            user, std::string(RolePermissionCodeTable::GetString(right)), PS_ENABLE);
-        m.room->OnMeetingServerMessage(&data);
-    }
     // The answers (6700 with sub-message answer) that m sent.
     std::vector<testserver::ReceivedCommand> Answers(const Member& m, const char* answer) const {
         std::vector<testserver::ReceivedCommand> out;

@@ -9,7 +9,6 @@
 #include "MeetingCore/ILocalAVDevice.h"
 #include "QtLoop.h"
 #include "ShareRoomEnv.h"
-#include "protocol/codec/RolePermissionCodeTable.h"
 #include "runtime/AppComponent.h"
 
 using namespace sharefeaturetest;
@@ -39,14 +38,6 @@ VideoViewInfo View(RV_UINT32 user, RV_BYTE channel) {
 class ShareViews : public ShareRoomTest {
 protected:
     void SetUp() override { ASSERT_TRUE(StartRoom(true)); }
-    void Award(Member& m, RV_UINT32 user, RolePermission right) {
-        SessionData data;
-        data.session = m.data->meeting_server->GetSessionID();
-        data.command = 6635;
-        data.msg = MakeSessionMsg<RV_UINT32, RV_STRING, PermissionState>(
-            user, std::string(RolePermissionCodeTable::GetString(right)), PS_ENABLE);
-        m.room->OnMeetingServerMessage(&data);
-    }
     // The playback source m holds for user's audio channel, 0 for none.
     RV_UINT32 Source(const Member& m, RV_UINT32 user, RV_BYTE channel) const {
         const RoomUserInfo* record = m.data->user_manager->GetUser(user);
