@@ -76,6 +76,8 @@ TEST_F(ChairRelay, AnExclusiveRightIsHeldByOneUserAtATime) {
     ASSERT_TRUE(bob->inbox.WaitCommand(6630, 3));
     EXPECT_EQ(1001u, Holder(bob->inbox.All().back().payload, &result));
     EXPECT_EQ(0, result);
+    ASSERT_TRUE(alice->inbox.WaitCommand(6630, 2));
+    RoundTrip(*alice);
     EXPECT_EQ(2u, alice->inbox.Count(6630)) << "the refusal went to bob alone";
 
     layout.operate = OperateRightsData::QUERY_RIGHTS;
