@@ -23,6 +23,7 @@
 #include "MeetingFront/LoginView/StartupMeetingPresenter.h"
 #include "MeetingFront/MeetingFrontDataContainer.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
+#include "MeetingInside/MeetingRoom/MeetingRoomPresenter.h"
 
 std::string ExecutableDirectory() {
     char path[4096];
@@ -92,9 +93,11 @@ int RunCorvana(int argc, char** argv, IAppRuntime& runtime, const AppStartupOpti
             if (started) {
                 if (options.on_shown) options.on_shown(app.get());
                 result = app->exec();
+                MeetingRoomPresenter::GetInstance()->Destroy();
             }
         }
         app.reset();
+        MeetingRoomPresenter::DestroyInstance();
         MeetingInsideDataContainer::DestroyInstance();
         StartupMeetingPresenter::DestroyInstance();
         MeetingFrontDataContainer::DestroyInstance();

@@ -6,6 +6,7 @@
 #include "MeetingFront/LoginView/LoginViewProxy.h"
 #include "MeetingFront/MeetingFrontDataContainer.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
+#include "MeetingInside/MeetingRoom/MeetingRoomPresenter.h"
 #include "frameworksdk/CVCLogUtil.h"
 
 namespace {
@@ -84,7 +85,9 @@ void StartupMeetingPresenter::EnterMeetingRoom() {
         CVC_LOG_A("StartupMeetingPresenter::EnterMeetingRoom: the inside data container did not start.\n");
         return;
     }
-    // The meeting screen's presenter takes over from here once it is built.
+    MeetingRoomPresenter* room = MeetingRoomPresenter::GetInstance();
+    if (!room->InitModel(meeting)) return;
+    if (!room->DoMeeting()) CVC_LOG_A("StartupMeetingPresenter::EnterMeetingRoom: the meeting window did not open.\n");
 }
 
 void StartupMeetingPresenter::LoginViewNotify::OnClose() {
