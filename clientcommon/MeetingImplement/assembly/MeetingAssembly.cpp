@@ -12,6 +12,7 @@
 #include "runtime/CVApplication.h"
 #include "runtime/MeetingPartFactories.h"
 #include "share/AVShareParts.h"
+#include "share/ShareParts.h"
 
 namespace meetingcore {
 
@@ -23,6 +24,7 @@ void InstallMeetingParts() {
     InstallDeviceParts(&parts);
     InstallProtocolParts(&parts);
     InstallAVSharePart(&parts);
+    InstallShareParts(&parts);
     InstallRoomEngineParts(&parts);
     InstallMeetingRoomPart(&parts);
     InstallPart(&parts.call_user_manager, [] { return new CCallUserManager(); });
