@@ -212,12 +212,19 @@ TEST_F(ParticipantRelay, KickedUserHearsWhoRemovedItAndTheOthersSeeItLeave) {
     EXPECT_TRUE(alice.inbox.Wait(6605));
 }
 
-TEST_F(ParticipantRelay, OfflineQueryAnswersAnEmptyList) {
+TEST_F(ParticipantRelay, OfflineAndDepartmentQueriesAnswerEmptyLists) {
     Client& alice = Join(1001, "alice");
     ASSERT_TRUE(alice.link->SendSessionData(&MSP::QueryOfflineUser));
     SessionMsgPtr offline = alice.inbox.Wait(6603);
     ASSERT_TRUE(offline);
     EXPECT_TRUE(TieSessionData<RoomUserInfoList>(offline, [](RoomUserInfoList& users) { EXPECT_TRUE(users.empty()); }));
+    ASSERT_TRUE(alice.link->SendSessionData(&MSP::QueryDeptInfo));
+    SessionMsgPtr depts = alice.inbox.Wait(6628);
+    ASSERT_TRUE(depts);
+    EXPECT_TRUE((TieSessionData<DeptNodeList, RV_INT32>(depts, [](DeptNodeList& list, RV_INT32& end) {
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(1, end);
+    })));
 }
 
 TEST_F(ParticipantRelay, CommandsFromASessionInNoRoomAreDropped) {
