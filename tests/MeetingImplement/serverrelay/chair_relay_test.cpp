@@ -97,9 +97,10 @@ TEST_F(ChairRelay, PermissionChangesReachEveryoneOneCodeAtATime) {
         std::vector<std::string> changes;
         for (const relaytest::Received& r : c->inbox.All()) {
             if (r.command != 6632) continue;
-            TieSessionData<RV_STRING, RV_STRING, RV_INT32>(r.payload, [&](RV_STRING& role, RV_STRING& code, RV_INT32& v) {
-                changes.push_back(role + ":" + code + "=" + std::to_string(v));
-            });
+            TieSessionData<RV_STRING, RV_STRING, RV_INT32>(
+                r.payload, [&](RV_STRING& role, RV_STRING& code, RV_INT32& v) {
+                    changes.push_back(role + ":" + code + "=" + std::to_string(v));
+                });
         }
         EXPECT_EQ((std::vector<std::string>{"attendee:ShareScreen=1", "attendee:OperatePublicChat=0"}), changes);
         SessionMsgPtr user = c->inbox.Wait(6635);

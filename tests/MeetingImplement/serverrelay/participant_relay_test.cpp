@@ -60,8 +60,8 @@ TEST_F(ParticipantRelay, NewcomerGetsTheUsersAlreadyInWithTheirCamerasAndTheOthe
     state.audio_channel.state = 2;
     state.video_channels[1].id = 1;
     state.video_channels[1].state = 2;
-    ASSERT_TRUE(alice.link->SendSessionData(&MSP::SetUserState, static_cast<RV_UINT32>(MUS_AUDIO_SHARE | MUS_VIDEO_SHARE),
-                                            state));
+    ASSERT_TRUE(alice.link->SendSessionData(&MSP::SetUserState,
+                                            static_cast<RV_UINT32>(MUS_AUDIO_SHARE | MUS_VIDEO_SHARE), state));
     ASSERT_TRUE(alice.inbox.Wait(6609));
     RoundTrip(alice);
     EXPECT_EQ(0u, alice.inbox.Count(6608)) << "a client does not hear its own devices";
@@ -195,7 +195,9 @@ TEST_P(ParticipantLeave, LeavingSends6605ToTheOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Relay, ParticipantLeave,
                          ::testing::Values(LeaveCase{"Logout", true}, LeaveCase{"SessionCloses", false}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<LeaveCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(ParticipantRelay, KickedUserHearsWhoRemovedItAndTheOthersSeeItLeave) {
     Client& alice = Join(1001, "alice");

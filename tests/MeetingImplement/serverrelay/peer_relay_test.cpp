@@ -99,7 +99,8 @@ TEST_F(ThreeUsers, AVoteFansOutToTheListedUsersAndItsAnswerReachesTheCreator) {
     VoteItemResult answer;
     answer.item = 0;
     answer.option_sel_list = {1};
-    ASSERT_TRUE(bob->link->SendSessionData(&MSP::SendVoteResult, bob->id, alice->id, 7u, 0, VoteItemResultList{answer}));
+    ASSERT_TRUE(
+        bob->link->SendSessionData(&MSP::SendVoteResult, bob->id, alice->id, 7u, 0, VoteItemResultList{answer}));
     Transfer result;
     ASSERT_TRUE(WaitTransfer(*alice, 6743, &result));
     EXPECT_EQ(1002u, result.src);
@@ -188,8 +189,8 @@ TEST_F(ThreeUsers, AFileOfferReachesTheListedUsersAndTheReceiversStatusComesBack
     files.code = 77;
     files.app_id = 5;
     files.link = "TCP:127.0.0.1:9;";
-    ASSERT_TRUE(alice->link->SendSessionData(&MSP::SendFile, UintList{1002}, kFile, std::string("notes.txt"), 1234u,
-                                             files));
+    ASSERT_TRUE(
+        alice->link->SendSessionData(&MSP::SendFile, UintList{1002}, kFile, std::string("notes.txt"), 1234u, files));
     SessionMsgPtr offer = bob->inbox.Wait(6616);
     ASSERT_TRUE(offer);
     EXPECT_TRUE((TieSessionData<RV_UINT32, GUID, RV_STRING, RV_UINT32, ServerParam>(
@@ -213,8 +214,8 @@ TEST_F(ThreeUsers, AFileOfferReachesTheListedUsersAndTheReceiversStatusComesBack
 }
 
 TEST_F(ThreeUsers, ADstUserListNamingUsersTwiceOrOutsideTheRoomReachesEachMemberOnce) {
-    ASSERT_TRUE(alice->link->SendSessionData(&MSP::StopQuickRollCall, alice->id, UintList{1002, 4242, 1002, 1003},
-                                             kRollCall));
+    ASSERT_TRUE(
+        alice->link->SendSessionData(&MSP::StopQuickRollCall, alice->id, UintList{1002, 4242, 1002, 1003}, kRollCall));
     for (Client* c : {bob, carol}) {
         Transfer t;
         ASSERT_TRUE(WaitTransfer(*c, 6722, &t)) << c->id;
@@ -253,8 +254,8 @@ TEST_F(ThreeUsers, PanTiltZoomCameraNamesArriveWhereTheReadersTakeThem) {
     camera.media_id = 1;
     camera.name = "Dome";
     camera.param.baud_rate = 9600;
-    ASSERT_TRUE(bob->link->SendSessionData(&MSP::SendPTZCameraParam, bob->id, alice->id,
-                                           RemotePTZCameraParamList{camera}));
+    ASSERT_TRUE(
+        bob->link->SendSessionData(&MSP::SendPTZCameraParam, bob->id, alice->id, RemotePTZCameraParamList{camera}));
     Transfer list;
     ASSERT_TRUE(WaitTransfer(*alice, 6709, &list));
     EXPECT_TRUE(TieSessionData<RemotePTZCameraParamList>(list.body, [](RemotePTZCameraParamList& got) {
@@ -265,9 +266,8 @@ TEST_F(ThreeUsers, PanTiltZoomCameraNamesArriveWhereTheReadersTakeThem) {
     ASSERT_TRUE(alice->link->SendSessionData(&MSP::SetPTZCameraParam, alice->id, bob->id, camera));
     Transfer one;
     ASSERT_TRUE(WaitTransfer(*bob, 6710, &one));
-    EXPECT_TRUE(TieSessionData<RemotePTZCameraParam>(one.body, [](RemotePTZCameraParam& got) {
-        EXPECT_EQ("Dome", got.name);
-    }));
+    EXPECT_TRUE(
+        TieSessionData<RemotePTZCameraParam>(one.body, [](RemotePTZCameraParam& got) { EXPECT_EQ("Dome", got.name); }));
 }
 
 TEST_F(ThreeUsers, AMessageWithoutADestinationOrToAUserOutsideTheRoomIsDropped) {

@@ -92,8 +92,8 @@ TEST_F(RoomRelay, RoomConfigurationAnswersTheAskerWithTheInviteCodeAndAnEmptyPol
     EXPECT_TRUE(TieSessionData<SessionMsgPtrMap>(reply, [](SessionMsgPtrMap& config) {
         EXPECT_EQ(0u, config.count(1));
         ASSERT_EQ(1u, config.count(2));
-        EXPECT_TRUE((TieSessionData<RV_INT32, VideoPollingParamList>(
-            config[2], [](RV_INT32& end, VideoPollingParamList& lists) {
+        EXPECT_TRUE((
+            TieSessionData<RV_INT32, VideoPollingParamList>(config[2], [](RV_INT32& end, VideoPollingParamList& lists) {
                 EXPECT_EQ(1, end);
                 EXPECT_TRUE(lists.empty());
             })));
@@ -148,11 +148,11 @@ TEST_F(RoomRelay, ACallIsAnsweredWithItsCalleesAndTheirStates) {
     ASSERT_TRUE(alice->link->SendSessionData(&MSP::Hangup, CALL_TYPE_PHONE, CallUserInfoList{callee}));
     SessionMsgPtr hung = alice->inbox.Wait(6744);
     ASSERT_TRUE(hung);
-    EXPECT_TRUE((TieSessionData<CallType, RV_INT32, CallUserInfo>(hung, [](CallType&, RV_INT32& result,
-                                                                           CallUserInfo& user) {
-        EXPECT_EQ(0, result);
-        EXPECT_EQ("5550100", user.phone_number);
-    })));
+    EXPECT_TRUE(
+        (TieSessionData<CallType, RV_INT32, CallUserInfo>(hung, [](CallType&, RV_INT32& result, CallUserInfo& user) {
+            EXPECT_EQ(0, result);
+            EXPECT_EQ("5550100", user.phone_number);
+        })));
     EXPECT_TRUE(bob->inbox.WaitCommand(6745, 2));
 }
 

@@ -57,7 +57,8 @@ TEST(TwoClients, EachRoomHoldsTheOtherUserWithTheChannelsItAnnounced) {
         ASSERT_TRUE(relay->UserRecord(testserver::kDemoRoomId, side.second, &announced));
         ASSERT_TRUE(appenv::RunUntil([&] {
             return Holds(*side.first, side.second)->video_channels.size() == announced.video_channels.size();
-        })) << "user " << side.second;
+        })) << "user "
+            << side.second;
         for (const auto& channel : announced.video_channels) {
             EXPECT_EQ(1u, Holds(*side.first, side.second)->video_channels.count(channel.first)) << side.second;
         }
