@@ -1,6 +1,7 @@
 #include "share/ShareParts.h"
 
 #include "runtime/MeetingPartFactories.h"
+#include "share/FileShareComponent.h"
 #include "share/MeetingLocalVideoPolling.h"
 
 namespace meetingcore {
@@ -14,6 +15,16 @@ void InstallShareParts(MeetingPartFactories* parts) {
                         return nullptr;
                     }
                     return polling;
+                });
+    InstallPart(&parts->file_share,
+                [](IComponentFactory* factory, MeetingDataContainer* data,
+                   commonutil::MessageDispatcher* dispatcher) -> FileShareComponent* {
+                    auto* share = new FileShareComponent();
+                    if (share->Init(factory, data, dispatcher) != 0) {
+                        delete share;
+                        return nullptr;
+                    }
+                    return share;
                 });
 }
 
