@@ -1,0 +1,185 @@
+// The whole program against the loopback test server's demo room: this
+// process joins with its camera on while two more copies of it (remote mode)
+// join and broadcast theirs; the meeting window must show the local camera
+// tile and the two remote tiles in the grid (screenshot saved as PNG), and a
+// confirmed leave must bring the join window back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+#include "Common/AppStartup.h"
+#include "Common/CVAppRuntime.h"
+#include "Common/RvGuiApplication.h"
+#include "Common/RvQmlEngine.h"
+#include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
+#include "MeetingInside/MeetingRoom/Video/VideoInfo.h"
+#include "MeetingInside/MeetingRoom/Video/VideoListModel.h"
+#include "assembly/MeetingAssembly.h"
+
+namespace {
+
+QString g_exe;
+
+QWindow* VisibleWindow(const char* name) {
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+QObject* ContextObject(RvGuiApplication* app, const char* name) {
+    return app->qmlEngin()->rootContext()->contextProperty(name).value<QObject*>();
+}
+
+void Join(RvGuiApplication* app, int port, const QString& nick) {
+    QObject* login = ContextObject(app, "O_LoginViewProxy");
+    ASSERT_NE(login, nullptr);
+    bool set = false;
+    QMetaObject::invokeMethod(login, "setStartServerInfo", Q_RETURN_ARG(bool, set), Q_ARG(QString, "127.0.0.1"),
+                              Q_ARG(int, port));
+    QVariantMap request;
+    request["roomId"] = "100200";
+    request["roomPwd"] = "1234";
+    request["nickName"] = nick;
+    request["openCamera"] = true;
+    QMetaObject::invokeMethod(login, "onLogin", Q_ARG(QVariant, request));
+}
+
+// Polls `step` every 100 ms on the GUI thread until it returns true.
+void Poll(RvGuiApplication* app, std::function<bool()> step) {
+    auto* timer = new QTimer(app);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (step()) timer->stop();
+    });
+    timer->start(100);
+}
+
+int RunClient(const QString& nick, std::function<void(RvGuiApplication*)> on_shown) {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    meetingcore::InstallMeetingParts();
+    CVAppRuntime runtime;
+    AppStartupOptions options;
+    options.on_shown = on_shown;
+    static char arg0[] = "Corvana";
+    static char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    (void)nick;
+    return RunCorvana(argc, argv, runtime, options);
+}
+
+int RemoteMain(int port, const QString& nick) {
+    return RunClient(nick, [port, nick](RvGuiApplication* app) { Join(app, port, nick); });
+}
+
+struct LocalResult {
+    bool joined = false;
+    int tiles = 0;
+    int tiles_with_frames = 0;
+    bool screenshot = false;
+    bool join_window_back = false;
+};
+
+TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
+    const int port = 21000 + static_cast<int>(getpid() % 20000);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QFileInfo(g_exe).absolutePath() + "/corvana-test-server", {"--port", QString::number(port)});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(server.waitForReadyRead(10000));
+    std::vector<std::unique_ptr<QProcess>> remotes;
+    for (const char* nick : {"remote-a", "remote-b"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CORVANA_E2E_REMOTE", nick);
+        env.insert("CORVANA_E2E_PORT", QString::number(port));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(g_exe, QStringList());
+        ASSERT_TRUE(p->waitForStarted(10000));
+        remotes.push_back(std::move(p));
+    }
+
+    LocalResult r;
+    const QString shot_dir = qEnvironmentVariable("CORVANA_SCREENSHOT_DIR", QDir::tempPath());
+    const int code = RunClient("local", [&](RvGuiApplication* app) {
+        Join(app, port, "local");
+        int turns = 0, stage = 0;
+        Poll(app, [&, app, turns, stage]() mutable {
+            if (++turns > 900) {
+                QCoreApplication::exit(2);
+                return true;
+            }
+            QWindow* meeting = VisibleWindow("meetingWindow");
+            auto* list = qobject_cast<VideoListModel*>(ContextObject(app, "O_VideoListModel"));
+            if (stage == 0) {
+                if (!meeting || !list) return false;
+                r.joined = true;
+                int n = list->count(), framed = 0;
+                for (int i = 0; i < n; ++i) {
+                    VideoInfo* tile = list->getModelInfo(i);
+                    VideoFrameProvider* provider = tile ? tile->videoFrameProvider() : nullptr;
+                    if (provider && provider->resWidth() > 0) ++framed;
+                }
+                r.tiles = n;
+                r.tiles_with_frames = framed;
+                if (n < 3 || framed < 3) return false;
+                // The grid, as the layout bar's grid button shows it.
+                ContextObject(app, "O_MeetingRoomViewProxy")->setProperty("roomLayout", "comLayoutAuto");
+                stage = 1;
+                return false;
+            }
+            if (stage == 1) {
+                if (turns % 10 != 0) return false;
+                auto* quick = qobject_cast<QQuickWindow*>(meeting);
+                const QString path = shot_dir + "/meeting_e2e.png";
+                r.screenshot = quick && quick->grabWindow().save(path);
+                QObject* proxy = ContextObject(app, "O_MeetingRoomViewProxy");
+                // What "确定" in the leave confirmation does.
+                QMetaObject::invokeMethod(proxy, "onClose");
+                QMetaObject::invokeMethod(meeting, "preClose");
+                stage = 2;
+                return false;
+            }
+            if (VisibleWindow("loginWindow") && !VisibleWindow("meetingWindow")) {
+                r.join_window_back = true;
+                QCoreApplication::exit(0);
+                return true;
+            }
+            return false;
+        });
+    });
+    for (auto& p : remotes) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) p->kill();
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(r.joined);
+    EXPECT_EQ(r.tiles, 3);
+    EXPECT_EQ(r.tiles_with_frames, 3);
+    EXPECT_TRUE(r.screenshot);
+    EXPECT_TRUE(r.join_window_back);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_exe = QString::fromLocal8Bit(argv[0]);
+    if (!QFileInfo(g_exe).isAbsolute()) g_exe = QDir::current().absoluteFilePath(g_exe);
+    const QByteArray remote = qgetenv("CORVANA_E2E_REMOTE");
+    if (!remote.isEmpty()) return RemoteMain(qEnvironmentVariableIntValue("CORVANA_E2E_PORT"), QString::fromUtf8(remote));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
