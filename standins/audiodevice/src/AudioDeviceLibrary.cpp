@@ -6,10 +6,15 @@
 #include "DeviceLists.h"
 
 namespace {
-devicestandin::StandinObject* NewAudioDevice(IComponentFactory*) { return new audiostandin::AudioDevice(); }
+ComponentObject g_classes[] = {
+    {"AudioDevice", &CLSID_AudioDevice, nullptr, &standinentry::New<audiostandin::AudioDevice>},
+};
 }  // namespace
 
-DEVICE_STANDIN_LIBRARY("AudioDevice", CLSID_AudioDevice, NewAudioDevice)
+STANDIN_COMPONENT_ENTRIES(g_classes, devicestandin::LiveObjectCount)
+
+// Test seam: objects of this library alive in the process.
+extern "C" DEVICE_STANDIN_EXPORT int StandinLiveObjects() { return devicestandin::LiveObjectCount(); }
 
 // Test entry: plugs (plugged non-zero) or pulls the capture (capture
 // non-zero) or playback device of that name; objects see it after their

@@ -7,12 +7,15 @@
 #include "VideoDevice.h"
 
 namespace {
-devicestandin::StandinObject* NewVideoDevice(IComponentFactory* factory) {
-    return new videostandin::VideoDevice(factory);
-}
+ComponentObject g_classes[] = {
+    {"VideoDevice", &CLSID_VideoDevice, nullptr, &standinentry::NewWithFactory<videostandin::VideoDevice>},
+};
 }  // namespace
 
-DEVICE_STANDIN_LIBRARY("VideoDevice", CLSID_VideoDevice, NewVideoDevice)
+STANDIN_COMPONENT_ENTRIES(g_classes, devicestandin::LiveObjectCount)
+
+// Test seam: objects of this library alive in the process.
+extern "C" DEVICE_STANDIN_EXPORT int StandinLiveObjects() { return devicestandin::LiveObjectCount(); }
 
 // Test entry: plugs (plugged non-zero) the camera with that id, identifier
 // and name, or pulls the camera with that identifier; objects see it after

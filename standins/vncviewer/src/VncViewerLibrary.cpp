@@ -6,10 +6,15 @@ int RaiseOnAll(RV_UINT32 event);
 }
 
 namespace {
-devicestandin::StandinObject* NewVncViewer(IComponentFactory*) { return new vncstandin::VncViewer(); }
+ComponentObject g_classes[] = {
+    {"VncViewMP", &CLSID_VncViewMP, nullptr, &standinentry::New<vncstandin::VncViewer>},
+};
 }  // namespace
 
-DEVICE_STANDIN_LIBRARY("VncViewMP", CLSID_VncViewMP, NewVncViewer)
+STANDIN_COMPONENT_ENTRIES(g_classes, devicestandin::LiveObjectCount)
+
+// Test seam: objects of this library alive in the process.
+extern "C" DEVICE_STANDIN_EXPORT int StandinLiveObjects() { return devicestandin::LiveObjectCount(); }
 
 // Test entry: every live view reports event (w and reserved word) through
 // its notify target, as a view does when its connection needs a restart

@@ -1,13 +1,13 @@
 #pragma once
 // What the device stand-in libraries share: the reference count and the
-// library's count of live objects, and the component-library entry points
-// (CVDll and its table) over one creator per class.
+// library's count of live objects; their entry points come from
+// standinentry/StandinEntry.h.
 #include <atomic>
 
-#include "ComponentLibrary.h"
 #include "INonDelegatingUnknown.h"
+#include "standinentry/StandinEntry.h"
 
-#define DEVICE_STANDIN_EXPORT __attribute__((visibility("default")))
+#define DEVICE_STANDIN_EXPORT STANDIN_ENTRY_EXPORT
 
 namespace devicestandin {
 
@@ -48,65 +48,6 @@ HRESULT Answer(I* iface, void** ppv) {
     return S_OK;
 }
 
-typedef StandinObject* (*StandinCreator)(IComponentFactory* factory);
-
-// The body of WDllCreateComponent for a library of one class.
-inline HRESULT CreateStandin(REFCLSID wanted, REFCLSID clsid, REFIID riid, IUnknown* outer, IComponentFactory* factory,
-                             void** ppv, StandinCreator creator) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!(clsid == wanted)) return CLASS_E_CLASSNOTAVAILABLE;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    StandinObject* object = creator(factory);
-    if (!object) return E_OUTOFMEMORY;
-    HRESULT hr = object->NonDelegatingQueryInterface(riid, ppv);
-    object->NonDelegatingRelease();  // the creation reference; *ppv holds its own
-    return hr;
-}
+inline int LiveObjectCount() { return LiveObjects().load(); }
 
 }  // namespace devicestandin
-
-// The four entries and CVDll of a library whose one class is CLSID, made by
-// CREATOR (StandinCreator). Objects alive keep the library from unloading.
-#define DEVICE_STANDIN_LIBRARY(NAME, CLSID, CREATOR)                                                                 \
-    namespace {                                                                                                      \
-    INonDelegatingUnknown* NewStandinObject(IUnknown* outer, IComponentFactory* factory, int* hr) {                  \
-        if (outer) {                                                                                                 \
-            if (hr) *hr = CLASS_E_NOAGGREGATION;                                                                     \
-            return nullptr;                                                                                          \
-        }                                                                                                            \
-        if (hr) *hr = S_OK;                                                                                          \
-        return CREATOR(factory);                                                                                     \
-    }                                                                                                                \
-    ComponentObject g_standin_objects[] = {{NAME, &CLSID, nullptr, &NewStandinObject}};                              \
-    }                                                                                                                \
-    extern "C" {                                                                                                     \
-    DEVICE_STANDIN_EXPORT HRESULT WDllGetInfo(RV_UINT32* frame, RV_UINT32* dll, RV_UINT32* type) {                   \
-        if (frame) *frame = 1;                                                                                       \
-        if (dll) *dll = 1;                                                                                           \
-        if (type) *type = 0;                                                                                         \
-        return S_OK;                                                                                                 \
-    }                                                                                                                \
-    DEVICE_STANDIN_EXPORT HRESULT WDllGetComponentObject(ComponentObject** objects, RV_UINT32* count) {              \
-        if (objects) *objects = g_standin_objects;                                                                   \
-        if (count) *count = 1;                                                                                       \
-        return S_OK;                                                                                                 \
-    }                                                                                                                \
-    DEVICE_STANDIN_EXPORT HRESULT WDllCanUnloadNow() {                                                               \
-        return devicestandin::LiveObjects().load() == 0 ? S_OK : S_FALSE;                                            \
-    }                                                                                                                \
-    DEVICE_STANDIN_EXPORT HRESULT WDllCreateComponent(REFCLSID clsid, REFIID riid, IUnknown* outer,                  \
-                                                      IComponentFactory* factory, void** ppv) {                      \
-        return devicestandin::CreateStandin(CLSID, clsid, riid, outer, factory, ppv, &CREATOR);                      \
-    }                                                                                                                \
-    DEVICE_STANDIN_EXPORT int StandinLiveObjects() { return devicestandin::LiveObjects().load(); }                   \
-    DEVICE_STANDIN_EXPORT HRESULT CVDll(ComponentDll* table) {                                                       \
-        if (!table) return E_POINTER;                                                                                \
-        if (table->dwSize != COMPONENT_DLL_SIZE) return E_FAIL;                                                      \
-        table->DllGetInfo = &WDllGetInfo;                                                                            \
-        table->DllGetComponentObject = &WDllGetComponentObject;                                                      \
-        table->DllCanUnloadNow = &WDllCanUnloadNow;                                                                  \
-        table->DllCreateComponent = &WDllCreateComponent;                                                            \
-        return S_OK;                                                                                                 \
-    }                                                                                                                \
-    }

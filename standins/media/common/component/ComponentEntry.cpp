@@ -19,22 +19,6 @@ void WriteTraceLine(const char* line) {
 }
 }  // namespace
 
-HRESULT CreateFromTable(const ComponentObject* objects, size_t count, REFCLSID clsid, REFIID riid, IUnknown* outer,
-                        IComponentFactory* factory, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        if (!objects[i].m_ClsID || *objects[i].m_ClsID != clsid || !objects[i].m_lpfnNew) continue;
-        int hr = S_OK;
-        INonDelegatingUnknown* object = objects[i].m_lpfnNew(outer, factory, &hr);
-        if (!object) return FAILED(hr) ? hr : E_OUTOFMEMORY;
-        hr = object->NonDelegatingQueryInterface(riid, ppv);
-        object->NonDelegatingRelease();
-        return hr;
-    }
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
 void BindFrameworkLog(IComponentFactory* factory, const char* logger) {
     if (g_rv_log_mgr) return;
     if (SUCCEEDED(FWInitRVLogger(factory, logger, VeRazizud::LOG_TO_FILE))) SetMediaLogSink(&WriteTraceLine);

@@ -1,16 +1,15 @@
 // The component-library face of the media processor: the entry CVDll, whose
 // table the framework core creates the processor through.
-#include "ComponentLibrary.h"
 #include "MultiAVMP.h"
 #include "mediastandin/ComponentEntry.h"
+#include "standinentry/StandinEntry.h"
 
 namespace {
 constexpr char kName[] = "MultiAVMP";
-typedef mediastandin::ComponentLibraryEntries<avmpstandin::MultiAVMP, &CLSID_MultiAVMP,
-                                              &avmpstandin::MultiAVMP::LiveObjectCount, kName>
-    Entries;
+ComponentObject g_classes[] = {
+    {kName, &CLSID_MultiAVMP, nullptr, &standinentry::New<avmpstandin::MultiAVMP>},
+};
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT CVDll(ComponentDll* pDll) {
-    return Entries::Fill(pDll);
-}
+STANDIN_COMPONENT_ENTRIES_WITH_HOOKS(g_classes, avmpstandin::MultiAVMP::LiveObjectCount,
+                                     mediastandin::FrameworkLogHooks<kName>)

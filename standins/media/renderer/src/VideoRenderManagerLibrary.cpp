@@ -1,16 +1,15 @@
 // The component-library face of the render manager: the entry CVDll, whose
 // table the framework core creates the manager through.
-#include "ComponentLibrary.h"
 #include "VideoRenderManager.h"
 #include "mediastandin/ComponentEntry.h"
+#include "standinentry/StandinEntry.h"
 
 namespace {
 constexpr char kName[] = "VideoRenderManager";
-typedef mediastandin::ComponentLibraryEntries<renderstandin::VideoRenderManager, &CLSID_VideoRenderManager,
-                                              &renderstandin::VideoRenderManager::LiveObjectCount, kName>
-    Entries;
+ComponentObject g_classes[] = {
+    {kName, &CLSID_VideoRenderManager, nullptr, &standinentry::New<renderstandin::VideoRenderManager>},
+};
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT CVDll(ComponentDll* pDll) {
-    return Entries::Fill(pDll);
-}
+STANDIN_COMPONENT_ENTRIES_WITH_HOOKS(g_classes, renderstandin::VideoRenderManager::LiveObjectCount,
+                                     mediastandin::FrameworkLogHooks<kName>)
