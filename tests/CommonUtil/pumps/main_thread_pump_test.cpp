@@ -3,11 +3,6 @@
 // dispatcher, a repeater, the factory's main-thread pump and the root pump.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -19,52 +14,20 @@
 #include "Common/AppMainThreadPump.h"
 #include "CommonUtil/MessageDispatcher.h"
 #include "PumpTestSupport.h"
+#include "QtLoop.h"
 #include "pumpfactory/PumpFactory.h"
 
 using commonutil::IMsgPump;
 using commonutil::Message;
 using commonutil::MessageDispatcher;
 using pumpfactory::PumpFactory;
+using appenv::Drain;
+using appenv::OnGuiThread;
+using appenv::RunUntil;
 
 namespace {
 
-class QtApplication : public ::testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[8] = "pumps";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QCoreApplication> m_app;
-};
-
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplication);
-
-// Runs the event loop until `done` holds; false when it still does not after
-// a minute (a hang guard, not a speed goal).
-bool RunUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done() || clock.elapsed() > 60000) loop.quit();
-    });
-    poll.start(1);
-    if (!done()) loop.exec();
-    return done();
-}
-
-// Runs the loop for a short while so that anything queued is handled.
-void Drain() {
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new appenv::QtApplication);
 
 class GuiHandler : public commonutil::IMsgHandler {
 public:
