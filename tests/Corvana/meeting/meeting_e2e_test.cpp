@@ -24,6 +24,9 @@
 #include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
 #include "MeetingInside/MeetingRoom/Video/VideoInfo.h"
 #include "MeetingInside/MeetingRoom/Video/VideoListModel.h"
+#include "MeetingCore/IMeetingApplication.h"
+#include "MeetingCore/IMeetingUserControlAction.h"
+#include "MeetingInside/MeetingRoom/MeetingRoomPresenter.h"
 #include "assembly/MeetingAssembly.h"
 
 namespace {
@@ -78,9 +81,66 @@ int RunClient(const QString& nick, std::function<void(RvGuiApplication*)> on_sho
     return RunCorvana(argc, argv, runtime, options);
 }
 
-int RemoteMain(int port, const QString& nick) {
-    return RunClient(nick, [port, nick](RvGuiApplication* app) { Join(app, port, nick); });
+// A remote user; with `kick` it removes the user of that name as soon as
+// that user's tile appears.
+int RemoteMain(int port, const QString& nick, const QString& kick) {
+    return RunClient(nick, [port, nick, kick](RvGuiApplication* app) {
+        Join(app, port, nick);
+        if (kick.isEmpty()) return;
+        Poll(app, [app, kick] {
+            auto* list = qobject_cast<VideoListModel*>(ContextObject(app, "O_VideoListModel"));
+            MeetingRoomModel* model = MeetingRoomPresenter::GetInstance()->Model();
+            meetingcore::IMeetingApplication* meeting = model ? model->GetObj() : nullptr;
+            if (!list || !meeting) return false;
+            for (int i = 0; i < list->count(); ++i) {
+                VideoInfo* tile = list->getModelInfo(i);
+                if (!tile || tile->userName() != kick) continue;
+                auto* control = dynamic_cast<meetingcore::IMeetingUserControlAction*>(
+                    meeting->GetMeetingRoomAction(meetingcore::MAT_USER_CONTROL));
+                if (!control) return false;
+                control->KickUser(static_cast<VeRazizud::RV_UINT32>(tile->userId()));
+                return true;
+            }
+            return false;
+        });
+    });
 }
+
+// The test server and remote clients around one test; all stopped at the end.
+class Room {
+public:
+    Room() : port(21000 + static_cast<int>(getpid() % 20000)) {
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QFileInfo(g_exe).absolutePath() + "/corvana-test-server", {"--port", QString::number(port)});
+        ready = server.waitForStarted(10000) && server.waitForReadyRead(10000);
+    }
+    ~Room() {
+        for (auto& p : remotes) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) p->kill();
+        }
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+    bool AddRemote(const char* nick, const char* kick = "") {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CORVANA_E2E_REMOTE", nick);
+        env.insert("CORVANA_E2E_KICK", kick);
+        env.insert("CORVANA_E2E_PORT", QString::number(port));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(g_exe, QStringList());
+        const bool started = p->waitForStarted(10000);
+        remotes.push_back(std::move(p));
+        return started;
+    }
+
+    const int port;
+    bool ready = false;
+    QProcess server;
+    std::vector<std::unique_ptr<QProcess>> remotes;
+};
 
 struct LocalResult {
     bool joined = false;
@@ -91,24 +151,11 @@ struct LocalResult {
 };
 
 TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
-    const int port = 21000 + static_cast<int>(getpid() % 20000);
-    QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QFileInfo(g_exe).absolutePath() + "/corvana-test-server", {"--port", QString::number(port)});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    ASSERT_TRUE(server.waitForReadyRead(10000));
-    std::vector<std::unique_ptr<QProcess>> remotes;
-    for (const char* nick : {"remote-a", "remote-b"}) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CORVANA_E2E_REMOTE", nick);
-        env.insert("CORVANA_E2E_PORT", QString::number(port));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(g_exe, QStringList());
-        ASSERT_TRUE(p->waitForStarted(10000));
-        remotes.push_back(std::move(p));
-    }
+    Room room;
+    ASSERT_TRUE(room.ready);
+    ASSERT_TRUE(room.AddRemote("remote-a"));
+    ASSERT_TRUE(room.AddRemote("remote-b"));
+    const int port = room.port;
 
     LocalResult r;
     const QString shot_dir = qEnvironmentVariable("CORVANA_SCREENSHOT_DIR", QDir::tempPath());
@@ -159,12 +206,6 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
             return false;
         });
     });
-    for (auto& p : remotes) {
-        p->terminate();
-        if (!p->waitForFinished(5000)) p->kill();
-    }
-    server.terminate();
-    server.waitForFinished(5000);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(r.joined);
     EXPECT_EQ(r.tiles, 3);
@@ -173,13 +214,50 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
     EXPECT_TRUE(r.join_window_back);
 }
 
+TEST(MeetingEndToEnd, KickedUserSeesTheMessageThenTheJoinWindow) {
+    Room room;
+    ASSERT_TRUE(room.ready);
+    ASSERT_TRUE(room.AddRemote("chair", "local"));
+    bool in_meeting = false, box = false, join_window = false;
+    QString text;
+    const int code = RunClient("local", [&](RvGuiApplication* app) {
+        Join(app, room.port, "local");
+        int turns = 0;
+        Poll(app, [&, turns]() mutable {
+            if (++turns > 900) {
+                QCoreApplication::exit(2);
+                return true;
+            }
+            if (VisibleWindow("meetingWindow")) in_meeting = true;
+            if (QWindow* b = VisibleWindow("messageBox")) {
+                box = true;
+                text = b->property("message").toString();
+            }
+            if (in_meeting && box && VisibleWindow("loginWindow") && !VisibleWindow("meetingWindow")) {
+                join_window = true;
+                QCoreApplication::exit(0);
+                return true;
+            }
+            return false;
+        });
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(in_meeting);
+    EXPECT_TRUE(box);
+    EXPECT_EQ(text, QString::fromUtf8("您已经被踢出会议室！"));
+    EXPECT_TRUE(join_window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     g_exe = QString::fromLocal8Bit(argv[0]);
     if (!QFileInfo(g_exe).isAbsolute()) g_exe = QDir::current().absoluteFilePath(g_exe);
     const QByteArray remote = qgetenv("CORVANA_E2E_REMOTE");
-    if (!remote.isEmpty()) return RemoteMain(qEnvironmentVariableIntValue("CORVANA_E2E_PORT"), QString::fromUtf8(remote));
+    if (!remote.isEmpty()) {
+        return RemoteMain(qEnvironmentVariableIntValue("CORVANA_E2E_PORT"), QString::fromUtf8(remote),
+                          qEnvironmentVariable("CORVANA_E2E_KICK"));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
