@@ -1,6 +1,7 @@
 // The component's lifecycle, the media-session login and its notifications,
 // and the message routing. Audio operations: AVShareAudio.cpp; video:
-// AVShareVideo.cpp.
+// AVShareVideo.cpp; media-file share: AVShareMediaShare.cpp; recording:
+// AVShareRecord.cpp.
 #include "share/AVShareComponent.h"
 
 #include <chrono>
@@ -62,6 +63,9 @@ HRESULT AVShareComponent::Init(commonutil::MessageDispatcher* dispatcher, Meetin
 }
 
 void AVShareComponent::Release() {
+    // The recording's sinks leave the audio device before it goes.
+    m_recorder.StopRecord();
+    m_recorder.SetParam(nullptr, nullptr, nullptr);
     if (m_registered) {
         AppComponent* components = CVApplication::GetInstance()->GetAppComponent();
         if (ILocalAVDevice* local = components->GetLocalAVDevice()) {
@@ -210,26 +214,5 @@ void AVShareComponent::PrepareMedia() {
 }
 
 void AVShareComponent::OnRecordReceiveMedia(RV_UINT32 /*user*/, BYTE /*type*/, BYTE /*id*/, bool /*receive*/) {}
-
-bool AVShareComponent::StartMediaShare(const TCHAR* /*file*/, WMEDIAINFO* /*mediaInfo*/) {
-    CVC_LOG_A("%s()\n", "StartMediaShare");
-    return false;
-}
-
-bool AVShareComponent::MediaShareControl(WMEDIAINFO* /*pMediaInfo*/, WMEDIACONTROLTYPE /*ControlType*/) {
-    CVC_LOG_A("%s()\n", "MediaShareControl");
-    return false;
-}
-
-bool AVShareComponent::StartNextMediaShare(const TCHAR* /*file*/, WMEDIAINFO* /*mediaInfo*/) {
-    CVC_LOG_A("%s()\n", "StartNextMediaShare");
-    return false;
-}
-
-void AVShareComponent::StopMediaShare() { CVC_LOG_A("%s()\n", "StopMediaShare"); }
-
-void AVShareComponent::ApplyMediaShareParam(MediaShareParam* /*param*/) {
-    CVC_LOG_A("%s()\n", "ApplyMediaShareParam");
-}
 
 }  // namespace meetingcore

@@ -25,6 +25,7 @@
 #include "devices/LocalAudioDevice.h"
 #include "devices/LocalVideoDevice.h"
 #include "share/AVShareUtil.h"
+#include "share/MeetingRecorder.h"
 #include "share/RenderNotifyUtil.h"
 #include "wbaselib/WLock.h"
 
@@ -142,12 +143,22 @@ public:
     bool GetVideoDeviceInfoByID(BYTE id, RV_INT32& index, RV_STRING& identifier, RV_STRING& name) override;
     void GetLocalVideoDevice(std::vector<int>& videoIDVector) override;
 
-    // ---- IAVShareComponent: media-file share (not carried by this component yet) ----
+    // ---- IAVShareComponent: media-file share (AVShareMediaShare.cpp) ----
     bool StartMediaShare(const TCHAR* file, WMEDIAINFO* mediaInfo) override;
     bool MediaShareControl(WMEDIAINFO* pMediaInfo, WMEDIACONTROLTYPE ControlType) override;
     bool StartNextMediaShare(const TCHAR* file, WMEDIAINFO* mediaInfo) override;
     void StopMediaShare() override;
     void ApplyMediaShareParam(MediaShareParam* param) override;
+
+    // ---- recording (AVShareRecord.cpp), used by the room's recorder feature ----
+    RV_BOOL StartRecord();
+    void StopRecord();
+    // Pauses a running recording, resumes a paused one.
+    void PauseRestoreRecord();
+    int GetRecordState();
+    LPCTSTR GetRecordFilePath();
+    DWORD GetRecordSeconds();
+    void SelectPlayDataSource(bool system_play);
 
     // ---- the other bases ----
     bool HandleProcess(commonutil::Message* msg) override;
@@ -207,6 +218,10 @@ private:
     void UpdateViewState(const VideoViewInfo& info, RV_UINT32 flag, bool on);
     void RemoveViewState(const VideoViewInfo& info);
     bool IsGroupInBackground(RV_UINT group);
+    // Media-file share: the grabber made on first use, only with a session.
+    HRESULT CreateMediaGrabelComponent();
+    bool PrepareMediaGraber();
+    RV_UINT32 LocalUserID();
     // The recorder's hook for receptions that start or stop.
     void OnRecordReceiveMedia(RV_UINT32 user, BYTE type, BYTE id, bool receive);
     const ClientConfig* GetClientConfig();
@@ -238,6 +253,7 @@ private:
     IAudioPlayVolumeChangeNotify* m_audio_play_volume_change_notify = nullptr;
 
     WBASE_NOTIFY m_avmp_notify;  // the session's target for 1004
+    MeetingRecorder m_recorder;
     bool m_registered = false;
 };
 

@@ -272,4 +272,22 @@ TEST_F(RecorderTest, NoAudioDeviceAndNoVideoFails) {
     EXPECT_EQ(recorder.GetRecordState(), RecordParam::RECORDSTATE_NONE);
 }
 
+TEST_F(RecorderTest, ComponentTogglesAndStopsItsRecording) {
+    av->PauseRestoreRecord();  // nothing runs
+    EXPECT_EQ(av->GetRecordState(), RecordParam::RECORDSTATE_NONE);
+    ASSERT_EQ(av->StartRecord(), 1);
+    av->PauseRestoreRecord();
+    EXPECT_EQ(av->GetRecordState(), RecordParam::RECORDSTATE_PAUSE);
+    av->PauseRestoreRecord();
+    EXPECT_EQ(av->GetRecordState(), RecordParam::RECORDSTATE_RECORDING);
+    const std::string path = av->GetRecordFilePath();
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    // The component's release stops the recording before its audio device goes.
+    const int late_before = LateCalls();
+    av->Release();
+    EXPECT_EQ(av->GetRecordState(), RecordParam::RECORDSTATE_NONE);
+    EXPECT_EQ(LateCalls(), late_before);
+}
+
 }  // namespace
