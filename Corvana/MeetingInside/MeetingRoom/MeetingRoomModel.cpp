@@ -33,8 +33,9 @@ bool MeetingRoomModel::InitModel(meetingcore::IMeetingApplication* meeting) {
 
 void MeetingRoomModel::Release() {
     if (!GetObj()) return;
-    if (m_meeting_state) m_meeting_state->ExitMeeting();
+    // The room's exit may drop its feature objects: unregister from them first.
     RemoveAllNotifies();
+    if (m_meeting_state) m_meeting_state->ExitMeeting();
     SetObj(nullptr);
 }
 

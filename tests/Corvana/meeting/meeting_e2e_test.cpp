@@ -2,7 +2,8 @@
 // process joins with its camera on while two more copies of it (remote mode)
 // join and broadcast theirs; the meeting window must show the local camera
 // tile and the two remote tiles in the grid (screenshot saved as PNG), and a
-// confirmed leave must bring the join window back.
+// confirmed leave must bring the join window back, and a second join must
+// open the meeting window again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -148,9 +149,10 @@ struct LocalResult {
     int tiles_with_frames = 0;
     bool screenshot = false;
     bool join_window_back = false;
+    bool rejoined = false;
 };
 
-TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
+TEST(MeetingEndToEnd, JoinShowsThreeTilesLeaveReturnsToTheJoinWindowAndAJoinReopensIt) {
     Room room;
     ASSERT_TRUE(room.ready);
     ASSERT_TRUE(room.AddRemote("remote-a"));
@@ -198,8 +200,15 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
                 stage = 2;
                 return false;
             }
-            if (VisibleWindow("loginWindow") && !VisibleWindow("meetingWindow")) {
+            if (stage == 2 && VisibleWindow("loginWindow") && !VisibleWindow("meetingWindow")) {
                 r.join_window_back = true;
+                // Fault: a second join in the same run opened no meeting window.
+                Join(app, port, "local");
+                stage = 3;
+                return false;
+            }
+            if (stage == 3 && VisibleWindow("meetingWindow")) {
+                r.rejoined = true;
                 QCoreApplication::exit(0);
                 return true;
             }
@@ -212,6 +221,7 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesAndLeaveReturnsToTheJoinWindow) {
     EXPECT_EQ(r.tiles_with_frames, 3);
     EXPECT_TRUE(r.screenshot);
     EXPECT_TRUE(r.join_window_back);
+    EXPECT_TRUE(r.rejoined);
 }
 
 TEST(MeetingEndToEnd, KickedUserSeesTheMessageThenTheJoinWindow) {
