@@ -3,6 +3,7 @@
 // video or both.
 #include <string>
 
+#include "CommonUtil/StringUtil.h"
 #include "IComponentFactory.h"
 #include "MeetingCore/IMeetingConfig.h"
 #include "MeetingCore/IUserManager.h"
@@ -19,19 +20,11 @@ constexpr RV_INT32 kVBRQuality = 80;
 constexpr RV_INT32 kQuality = 100;
 constexpr RV_INT32 kEncoderMode = 2;
 
-// UTF-8 to wide characters, cut to the capacity.
+// The path as wide text, cut to the capacity.
 std::wstring WidePath(const TCHAR* path) {
     std::wstring out;
-    const std::string text = path ? path : "";
-    for (size_t i = 0; i < text.size() && out.size() + 1 < kWidePathCapacity;) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (i + extra >= text.size()) break;
-        RV_UINT32 code = extra ? (c & (0x3F >> extra)) : c;
-        for (size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out.push_back(static_cast<wchar_t>(code));
-        i += extra + 1;
-    }
+    commonutil::Utf82Unicode(path, &out);
+    if (out.size() >= kWidePathCapacity) out.resize(kWidePathCapacity - 1);
     return out;
 }
 

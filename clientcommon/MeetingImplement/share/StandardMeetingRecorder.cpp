@@ -1,7 +1,9 @@
 #include "share/StandardMeetingRecorder.h"
 
+#include <algorithm>
 #include <cwchar>
 
+#include "CommonUtil/StringUtil.h"
 #include "IComponentFactory.h"
 #include "MeetingCore/IAppComponent.h"
 #include "MeetingCore/IMeetingConfig.h"
@@ -26,19 +28,11 @@ IComponentFactory* Factory() {
 
 // UTF-8 to wide characters; false when it does not fit.
 bool ToWide(const std::string& text, RV_WCHAR* out, size_t capacity) {
-    size_t n = 0;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        RV_UINT32 code = c;
-        size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) code = c & (0x3F >> extra);
-        if (i + extra >= text.size() + (extra ? 0 : 1)) return false;
-        for (size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += extra + 1;
-        if (n + 1 >= capacity) return false;
-        out[n++] = static_cast<RV_WCHAR>(code);
-    }
-    out[n] = 0;
+    std::wstring wide;
+    commonutil::Utf82Unicode(text.c_str(), &wide);
+    if (wide.empty() != text.empty() || wide.size() >= capacity) return false;
+    std::copy(wide.begin(), wide.end(), out);
+    out[wide.size()] = 0;
     return true;
 }
 
