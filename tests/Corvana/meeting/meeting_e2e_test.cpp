@@ -110,10 +110,14 @@ int RemoteMain(int port, const QString& nick, const QString& kick) {
 // The test server and remote clients around one test; all stopped at the end.
 class Room {
 public:
-    Room() : port(21000 + static_cast<int>(getpid() % 20000)) {
+    // Even ports: the server's media relay takes the next one.
+    Room() : port(21000 + 2 * static_cast<int>(getpid() % 10000)) {
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start(QFileInfo(g_exe).absolutePath() + "/corvana-test-server", {"--port", QString::number(port)});
-        ready = server.waitForStarted(10000) && server.waitForReadyRead(10000);
+        if (!server.waitForStarted(10000)) return;
+        QByteArray out;
+        while (!out.contains("listening") && server.waitForReadyRead(10000)) out += server.readAll();
+        ready = out.contains("listening");
     }
     ~Room() {
         for (auto& p : remotes) {
