@@ -150,12 +150,14 @@ TEST_F(ShareViews, MediaShareStatesAndTheVolumeRule) {
     WMEDIAINFO info;
     info.bHasAudio = 1;
     info.bHasVideo = 0;
-    // Starting needs the right; this component does not play files yet and refuses.
+    // Starting needs the right; the file does not exist, so the component refuses (and clears
+    // what the description says the file has).
     a.media->StartMediaShare("/tmp/clip.mp4", &info);
     Award(a, a.id, CREATE_MEDIASHARE);
     a.media->StartMediaShare("/tmp/clip.mp4", &info);
     ASSERT_TRUE(Settle(a));
     EXPECT_EQ(0u, Count(a, 6509)) << "a refused start announces nothing";
+    info.bHasAudio = 1;
 
     info.MediaStaus = Media_Pause;
     a.media->MediaShareControl(&info, MEDIA_SET_STATUS);
