@@ -34,12 +34,8 @@
 #include "runtime/MeetingConfig.h"
 #include "runtime/MeetingDataContainer.h"
 #include "runtime/MeetingPartFactories.h"
-#include "wbaselib/WLock.h"
-
-#if __has_include("share/AVShareComponent.h")
 #include "share/AVShareComponent.h"
-#define ROOM_HAS_AV_SHARE_COMPONENT 1
-#endif
+#include "wbaselib/WLock.h"
 
 namespace meetingcore {
 
@@ -200,7 +196,6 @@ void MeetingRoom::ReleaseMainMeetingLink() {
 }
 
 void MeetingRoom::SetAVShareNotifys(bool set) {
-#ifdef ROOM_HAS_AV_SHARE_COMPONENT
     MeetingDataContainer* data = Data();
     AVShareComponent* av = data ? data->av_share : nullptr;
     if (!av) return;
@@ -212,9 +207,6 @@ void MeetingRoom::SetAVShareNotifys(bool set) {
         set && m_video_share ? static_cast<IDefaultVideoDeviceChangeNotify*>(m_video_share.get()) : nullptr);
     av->SetAudioPlayVolumeChangeNotify(
         set && m_media_share ? static_cast<IAudioPlayVolumeChangeNotify*>(m_media_share.get()) : nullptr);
-#else
-    (void)set;
-#endif
 }
 
 void MeetingRoom::StartMeeting() {
@@ -321,10 +313,8 @@ void MeetingRoom::LogoutMeeting() {
 
 void MeetingRoom::ExitMeeting() {
     CVC_LOG_A("%s()\n", __func__);
-#ifdef ROOM_HAS_AV_SHARE_COMPONENT
     MeetingDataContainer* data = Data();
     if (data && data->av_share) data->av_share->ExitMeeting();
-#endif
     ReleaseData();
 }
 

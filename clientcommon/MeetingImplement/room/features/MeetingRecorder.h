@@ -1,7 +1,5 @@
 #pragma once
 // The room's MeetingRecorder feature; lives on the meeting thread like its room.
-#include <string>
-
 #include "MeetingCore/IMeetingRecorderAction.h"
 #include "room/MeetingRoom.h"
 
@@ -32,8 +30,6 @@ private:
     MeetingRoom* Room() const { return commonutil::ObjContainer<MeetingRoom>::GetObj(); }
 
     commonutil::ExcutorContainer<IMeetingRecorderNotify, bool> m_notifys;
-    // The recording's path as last handed out (the component may give it as a string).
-    std::string m_file_path;
 };
 
 }  // namespace meetingcore

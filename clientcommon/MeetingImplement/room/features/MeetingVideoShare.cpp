@@ -12,12 +12,8 @@
 #include "runtime/MeetingConfig.h"
 #include "runtime/MeetingDataContainer.h"
 #include "share/AVShareComponent.h"
-#include "wbaselib/WLock.h"
-
-#if __has_include("share/MeetingLocalVideoPolling.h")
 #include "share/MeetingLocalVideoPolling.h"
-#define VIDEO_SHARE_HAS_LOCAL_POLLING 1
-#endif
+#include "wbaselib/WLock.h"
 
 namespace meetingcore {
 
@@ -39,17 +35,13 @@ bool BuildRemoteVideoParam(MeetingDataContainer* data, RemoteVideoParam* param) 
 
 MeetingRoom::MeetingVideoShare::MeetingVideoShare(MeetingDataContainer* data, MeetingRoom* room)
     : commonutil::ObjContainer<MeetingDataContainer>(data), commonutil::ObjContainer<MeetingRoom>(room) {
-#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
     if (data && data->local_video_polling) data->local_video_polling->StartWorking(this);
-#endif
 }
 
 MeetingRoom::MeetingVideoShare::~MeetingVideoShare() {
     m_remoteSettingUsers.Clear();
-#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
     MeetingDataContainer* data = Data();
     if (data && data->local_video_polling) data->local_video_polling->StopWorking();
-#endif
 }
 
 void MeetingRoom::MeetingVideoShare::AddNotify(IMeetingVideoShareNotify* it) { m_notifys.Add(it); }
@@ -230,9 +222,7 @@ void MeetingRoom::MeetingVideoShare::QueryVideoPollingList(VideoPollingParam::Ty
     if (!data) return;
     if (type == VideoPollingParam::VP_LOCAL) {
         // The local polling is this client's alone: the server never hears of it.
-#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
         if (data->local_video_polling) data->local_video_polling->QueryVPList();
-#endif
         return;
     }
     room_detail::Send(data->meeting_server, &MeetingServerProtocol::QueryVideoPolling);
@@ -244,9 +234,7 @@ void MeetingRoom::MeetingVideoShare::OperateVideoPolling(VideoPollingParam::Oper
     MeetingDataContainer* data = Data();
     if (!data) return;
     if (param.type == VideoPollingParam::VP_LOCAL) {
-#ifdef VIDEO_SHARE_HAS_LOCAL_POLLING
         if (data->local_video_polling) data->local_video_polling->OperateVP(op, param);
-#endif
         return;
     }
     room_detail::Send(data->meeting_server, &MeetingServerProtocol::SetVideoPollingParam, op, param);
