@@ -2,7 +2,7 @@
 // parameters through the server's relay: a query is answered only when the
 // asker holds the right to change those settings, the answer leaves with the
 // answering client as its sender, and an asker is kept once however often
-// it asks.
+// it asks; the local video polling answers on the client alone.
 #include <gtest/gtest.h>
 
 #include "MeetingCore/ILocalAVDevice.h"
@@ -138,6 +138,15 @@ TEST_F(RemoteParam, LocalPollingNeverReachesTheServer) {
     ASSERT_TRUE(Settle(a));
     EXPECT_EQ(queries + 1, Count(a, 6534)) << "only the marker";
     EXPECT_EQ(1u, Count(a, 6533)) << "only the room-wide polling";
+    // The client's own polling answers the query with the one it holds.
+    a.video->QueryVideoPollingList(VideoPollingParam::VP_LOCAL);
+    const std::string answer = "vplist " + N(VideoPollingParam::VP_LOCAL) + " 1 end";
+    EXPECT_TRUE(appenv::RunUntil([&] {
+        for (const std::string& line : a.video_log.lines) {
+            if (line == answer) return true;
+        }
+        return false;
+    })) << a.video_log.Joined();
 }
 
 }  // namespace
