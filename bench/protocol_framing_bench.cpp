@@ -82,8 +82,10 @@ BENCHMARK(BM_TinyXmlPrintAndParse)->Arg(200)->Arg(4096)->Arg(61440)->UseRealTime
 
 void PrintRatios(const benchutil::RatioReporter& r) {
     for (const char* size : {"200", "4096", "61440"}) {
-        const std::string what = std::string("time per command, framed round trip / TinyXML print+parse, ") + size + " B";
-        r.PrintRatio(what.c_str(), benchutil::kRealTime, (std::string("BM_FramedRoundTrip/") + size + "/real_time").c_str(),
+        const std::string what =
+            std::string("time per command, framed round trip / TinyXML print+parse, ") + size + " B";
+        r.PrintRatio(what.c_str(), benchutil::kRealTime,
+                     (std::string("BM_FramedRoundTrip/") + size + "/real_time").c_str(),
                      (std::string("BM_TinyXmlPrintAndParse/") + size + "/real_time").c_str(), 1, " us");
     }
 }

@@ -30,8 +30,8 @@ namespace {
 
 constexpr int kMessages = 3000;
 constexpr size_t kMessageSize = 1000;
-constexpr int kPaceUs = 1000;     // one message per millisecond
-constexpr int kDelayMs = 5;       // each way, in the relay
+constexpr int kPaceUs = 1000;  // one message per millisecond
+constexpr int kDelayMs = 5;    // each way, in the relay
 constexpr uint32_t kSeed = 20261219;
 constexpr int kGiveUpMs = 60000;  // a run that delivers less is reported as it stands
 
@@ -190,8 +190,7 @@ IComponentFactory* g_factory = nullptr;
 ITamblin2* NewTamblin() {
     ITamblin2* t = nullptr;
     if (!g_factory ||
-        FAILED(g_factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, reinterpret_cast<void**>(&t))) ||
-        !t)
+        FAILED(g_factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, reinterpret_cast<void**>(&t))) || !t)
         return nullptr;
     if (FAILED(t->Start(TRUE))) {
         t->Release();

@@ -28,10 +28,10 @@ void Transform(benchmark::State& state, ISessionSecurity& security, bool decrypt
     RV_UINT32 inUsed = 0, framedLen = 0, outUsed = 0;
     security.Encrypt(in.data(), n, inUsed, framed.data(), static_cast<RV_UINT32>(framed.size()), framedLen);
     for (auto _ : state) {
-        const bool ok = decrypt ? security.Decrypt(framed.data(), framedLen, inUsed, out.data(),
-                                                   static_cast<RV_UINT32>(out.size()), outUsed)
-                                : security.Encrypt(in.data(), n, inUsed, out.data(), static_cast<RV_UINT32>(out.size()),
-                                                   outUsed);
+        const bool ok =
+            decrypt ? security.Decrypt(framed.data(), framedLen, inUsed, out.data(), static_cast<RV_UINT32>(out.size()),
+                                       outUsed)
+                    : security.Encrypt(in.data(), n, inUsed, out.data(), static_cast<RV_UINT32>(out.size()), outUsed);
         if (!ok) {
             state.SkipWithError("transform failed");
             break;

@@ -108,8 +108,7 @@ void PrintRatios(const benchutil::RatioReporter& r) {
                     *frames);
     else
         std::printf("ratio uploads per new frame: not measured\n");
-    if (repaintUploads)
-        std::printf("uploads for 100 repaints without a new frame: %.0f\n", *repaintUploads);
+    if (repaintUploads) std::printf("uploads for 100 repaints without a new frame: %.0f\n", *repaintUploads);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace meetingcore {
 class IMeetingApplication;
 }
 
-
 template <class Model, class View>
 class BasePresenter {
 public:

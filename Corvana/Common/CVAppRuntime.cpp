@@ -7,8 +7,7 @@
 
 void CVAppRuntime::CreateApplication() { m_app = meetingcore::CVApplication::GetInstance(); }
 
-bool CVAppRuntime::PreInit(const std::string& config, const std::string& component_path,
-                           const std::string& data_path) {
+bool CVAppRuntime::PreInit(const std::string& config, const std::string& component_path, const std::string& data_path) {
     return m_app && m_app->PreInit(config.c_str(), component_path.c_str(), data_path.c_str());
 }
 

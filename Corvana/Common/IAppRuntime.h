@@ -17,7 +17,8 @@ public:
     // Takes the application singleton.
     virtual void CreateApplication() = 0;
     virtual bool HasApplication() = 0;
-    virtual bool PreInit(const std::string& config, const std::string& component_path, const std::string& data_path) = 0;
+    virtual bool PreInit(const std::string& config, const std::string& component_path,
+                         const std::string& data_path) = 0;
     virtual bool Init() = 0;
     // Hands the root pump to the pump factory and returns its PA_MAIN_THREAD
     // pump; null when there is none.

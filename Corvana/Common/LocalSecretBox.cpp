@@ -1,8 +1,8 @@
 #include "Common/LocalSecretBox.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +69,8 @@ bool LocalSecretBox::Seal(const QString& plain, QString* sealed) {
     int len = 0;
     if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nonce) != 1 ||
+        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nonce) !=
+            1 ||
         EVP_EncryptUpdate(c.ctx, nonce + kNonceSize, &len, reinterpret_cast<const unsigned char*>(text.constData()),
                           text.size()) != 1 ||
         EVP_EncryptFinal_ex(c.ctx, nonce + kNonceSize + len, &len) != 1 ||

@@ -12,8 +12,8 @@ using VeRazizud::RV_UINT32;
 
 bool MeetingAVOperateUtil::Init(meetingcore::IMeetingApplication* meeting) {
     if (!meeting) return false;
-    m_video_share =
-        dynamic_cast<meetingcore::IMeetingVideoShareAction*>(meeting->GetMeetingRoomAction(meetingcore::MAT_VIDEO_SHARE));
+    m_video_share = dynamic_cast<meetingcore::IMeetingVideoShareAction*>(
+        meeting->GetMeetingRoomAction(meetingcore::MAT_VIDEO_SHARE));
     meetingcore::IMeetingDataContainer* data = meeting->GetMeetingDataContainer();
     m_av_component = data ? data->GetAVShareComponent() : nullptr;
     m_local_user = MeetingInsideDataContainer::GetInstance()->GetLocalUserID();

@@ -39,7 +39,8 @@ bool MeetingInsideDataContainer::Init(meetingcore::IMeetingApplication* meeting)
     m_app_config = meeting->GetAppConfig();
     meetingcore::IMeetingDataContainer* data = meeting->GetMeetingDataContainer();
     m_meeting_config = data ? data->GetMeetingConfig() : nullptr;
-    auto* state = dynamic_cast<meetingcore::IMeetingStateAction*>(meeting->GetMeetingRoomAction(meetingcore::MAT_MEETING_STATE));
+    auto* state =
+        dynamic_cast<meetingcore::IMeetingStateAction*>(meeting->GetMeetingRoomAction(meetingcore::MAT_MEETING_STATE));
     if (!state) return false;
     SetObj(meeting);
     m_is_meeting_close = m_is_meeting_session_closed = false;
@@ -206,8 +207,7 @@ bool MeetingInsideDataContainer::GetUser(RV_UINT32 id, RoomUserInfo* out) {
     return true;
 }
 
-bool MeetingInsideDataContainer::CheckUserPermission(meetingcore::RolePermission permission,
-                                                     const RoomUserInfo* user) {
+bool MeetingInsideDataContainer::CheckUserPermission(meetingcore::RolePermission permission, const RoomUserInfo* user) {
     return m_role_permission_mgr && m_role_permission_mgr->CheckUserPermission(permission, user);
 }
 
@@ -269,7 +269,8 @@ bool MeetingInsideDataContainer::OperateUser(UserFlagList& list, RV_UINT32 id, O
             return true;
         case REMOVE: {
             const size_t before = list.size();
-            list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& e) { return e.first == id; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& e) { return e.first == id; }),
+                       list.end());
             return list.size() != before;
         }
         case UPDATE: {

@@ -103,7 +103,8 @@ private:
     bool OperateUser(UserFlagList& list, VeRazizud::RV_UINT32 id, OP op);
     static bool OperateUser(UserIdList& list, VeRazizud::RV_UINT32 id, OP op);
     void LocalUserFirst(UserIdList& list);
-    VeRazizud::RV_UINT32 CachedRoomLimit(VeRazizud::RV_UINT32* cache, VeRazizud::RV_UINT32 meetingcore::RoomConfig::*field);
+    VeRazizud::RV_UINT32 CachedRoomLimit(VeRazizud::RV_UINT32* cache,
+                                         VeRazizud::RV_UINT32 meetingcore::RoomConfig::*field);
 
     meetingcore::IMeetingStateAction* m_meeting_state = nullptr;
     meetingcore::IMeetingConfig* m_meeting_config = nullptr;

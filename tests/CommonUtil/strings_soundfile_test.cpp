@@ -34,7 +34,9 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 RV_UINT32 U32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<RV_UINT32>(b[at + 3]) << 24);
 }
-RV_UINT16 U16(const std::vector<unsigned char>& b, size_t at) { return static_cast<RV_UINT16>(b[at] | (b[at + 1] << 8)); }
+RV_UINT16 U16(const std::vector<unsigned char>& b, size_t at) {
+    return static_cast<RV_UINT16>(b[at] | (b[at + 1] << 8));
+}
 
 class SoundFileTest : public ::testing::Test {
 protected:
@@ -89,11 +91,12 @@ TEST_F(SoundFileTest, PythonWaveModuleReadsTheFile) {
     ASSERT_TRUE(file.Close());
 
     std::string script = dir_ + "/read.py";
-    std::ofstream(script) << "import sys, wave\n"
-                             "w = wave.open(sys.argv[1], 'rb')\n"
-                             "frames = w.readframes(w.getnframes())\n"
-                             "ok = all(frames[i] == i % 251 for i in range(len(frames)))\n"
-                             "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(frames), ok)\n";
+    std::ofstream(script)
+        << "import sys, wave\n"
+           "w = wave.open(sys.argv[1], 'rb')\n"
+           "frames = w.readframes(w.getnframes())\n"
+           "ok = all(frames[i] == i % 251 for i in range(len(frames)))\n"
+           "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(frames), ok)\n";
     FILE* p = popen(("python3 '" + script + "' '" + path_ + "'").c_str(), "r");
     ASSERT_NE(nullptr, p);
     char line[128] = {};

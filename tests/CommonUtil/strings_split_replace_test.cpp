@@ -17,7 +17,8 @@ TEST(SplitStringTest, NarrowTable) {
         {"abc", "|", {"abc"}},
         {"|", "|", {"", ""}},
         {"1920x1080", "x", {"1920", "1080"}},
-        {"a, b", ", ", {"a", " b"}},  // a piece starts one character after the separator's start
+        {"a, b", ", ", {"a", " b"}},  // a piece starts one character after
+                                      // the separator's start
         {"k:v:w", ":", {"k", "v", "w"}},
     };
     for (const auto& c : cases) {
@@ -39,7 +40,8 @@ TEST(SplitStringTest, WideFormAndUntouchedOutputs) {
     std::vector<std::wstring> kept = {L"keep"};
     EXPECT_EQ(0u, SplitString(std::wstring(), std::wstring(L";"), &kept));
     EXPECT_EQ(std::vector<std::wstring>{L"keep"}, kept);
-    EXPECT_EQ(0u, SplitString(std::wstring(L"a;b"), std::wstring(L";"), static_cast<std::vector<std::wstring>*>(nullptr)));
+    EXPECT_EQ(0u,
+              SplitString(std::wstring(L"a;b"), std::wstring(L";"), static_cast<std::vector<std::wstring>*>(nullptr)));
 }
 
 TEST(ReplaceAllTest, Table) {
@@ -50,12 +52,8 @@ TEST(ReplaceAllTest, Table) {
         int count;
         const char* result;
     } cases[] = {
-        {"aaa", "a", "aa", 3, "aaaaaa"},
-        {"a.b.c", ".", "/", 2, "a/b/c"},
-        {"abcabc", "abc", "", 2, ""},
-        {"none", "x", "y", 0, "none"},
-        {"abc", "", "x", 0, "abc"},
-        {"", "a", "b", 0, ""},
+        {"aaa", "a", "aa", 3, "aaaaaa"}, {"a.b.c", ".", "/", 2, "a/b/c"}, {"abcabc", "abc", "", 2, ""},
+        {"none", "x", "y", 0, "none"},   {"abc", "", "x", 0, "abc"},      {"", "a", "b", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -33,8 +33,8 @@ TEST_F(XmlReaderTest, IntegerFieldTable) {
         bool found;
         int value;
     } cases[] = {
-        {"Num", true, 42},       {"Neg", true, -8},  {"Blanks", true, 9}, {"NotNumber", true, 0},
-        {"Empty", true, 0},      {"Huge", true, 2},  {"Missing", false, -1}, {"NoVal", false, -1},
+        {"Num", true, 42},  {"Neg", true, -8}, {"Blanks", true, 9},    {"NotNumber", true, 0},
+        {"Empty", true, 0}, {"Huge", true, 2}, {"Missing", false, -1}, {"NoVal", false, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -85,7 +85,7 @@ TEST_F(XmlReaderTest, NarrowTextTable) {
         bool ok;
         const char* text;
     } cases[] = {
-        {"Text", 4, true, "abc"}, {"Text", 3, false, ""},   {"Empty", 4, true, ""},
+        {"Text", 4, true, "abc"},  {"Text", 3, false, ""},  {"Empty", 4, true, ""},
         {"Missing", 4, false, ""}, {"NoVal", 4, false, ""}, {"Text", 0, false, ""},
     };
     for (const auto& c : cases) {

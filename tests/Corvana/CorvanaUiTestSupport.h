@@ -28,7 +28,9 @@ public:
         server_link = link;
         return true;
     }
-    meetingcore::LPE ConnectServer(const std::string&, const std::string&) override { return meetingcore::LPE_ACCOUNT_NOT_SUPPORT; }
+    meetingcore::LPE ConnectServer(const std::string&, const std::string&) override {
+        return meetingcore::LPE_ACCOUNT_NOT_SUPPORT;
+    }
     meetingcore::LPE ConnectServer(const meetingcore::LoginParam& p, bool auto_startup) override {
         ++connect_count;
         last_param = p;
@@ -82,7 +84,10 @@ public:
     enum Step { NONE, PRE_INIT, INIT, APP_PUMP, CREATE_MEETING };
 
     explicit StepRuntime(TestMeeting* m) : meeting(m) {}
-    void CreateApplication() override { calls.push_back("CreateApplication"); has_app = true; }
+    void CreateApplication() override {
+        calls.push_back("CreateApplication");
+        has_app = true;
+    }
     bool HasApplication() override { return has_app; }
     bool PreInit(const std::string&, const std::string& component, const std::string& data) override {
         calls.push_back("PreInit");

@@ -2,9 +2,9 @@
 // One RvGuiApplication (with its QML engine) for every test of the program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include "Common/AppLocalDataHelper.h"
 #include "Common/RvGuiApplication.h"

@@ -144,10 +144,10 @@ TEST(BlockRecordTest, ValidityByType) {
         bool invalid;
     };
     const Row rows[] = {
-        {MSBlockData::WHITEBOARD, 0, 0, true},  {MSBlockData::WHITEBOARD, 0, 3, false},
-        {MSBlockData::MEDIASHARE, 0, 0, true},  {MSBlockData::MEDIASHARE, 4, 0, false},
-        {MSBlockData::APPSHARE, 0, 0, true},    {MSBlockData::APPSHARE, 4, 0, false},
-        {MSBlockData::VIDEOSHARE, 4, 0, false}, {MSBlockData::VIDEOPOLLING, 0, 0, true},
+        {MSBlockData::WHITEBOARD, 0, 0, true},    {MSBlockData::WHITEBOARD, 0, 3, false},
+        {MSBlockData::MEDIASHARE, 0, 0, true},    {MSBlockData::MEDIASHARE, 4, 0, false},
+        {MSBlockData::APPSHARE, 0, 0, true},      {MSBlockData::APPSHARE, 4, 0, false},
+        {MSBlockData::VIDEOSHARE, 4, 0, false},   {MSBlockData::VIDEOPOLLING, 0, 0, true},
         {MSBlockData::VIDEOPOLLING, 0, 2, false}, {MSBlockData::DATASHARE_TABBAR, 4, 1, true},
     };
     for (const Row& r : rows) {

@@ -92,7 +92,8 @@ struct FailureText {
 
 TEST_F(JoinScreenTest, EachEngineFailureShowsItsTextCancelsAndReenablesJoin) {
     const FailureText table[] = {
-        {"front link", [](auto* n) { n->OnServerError(false, meetingcore::SE_CREATE_FAIL); }, "入会失败：连接服务失败！"},
+        {"front link", [](auto* n) { n->OnServerError(false, meetingcore::SE_CREATE_FAIL); },
+         "入会失败：连接服务失败！"},
         {"unreachable", [](auto* n) { n->OnServerError(false, meetingcore::SE_CLOSED); }, "入会失败：连接服务失败！"},
         {"user", [](auto* n) { n->OnConnectServer(3); }, "入会失败：校验用户失败！"},
         {"refused room", [](auto* n) { n->OnWillStartup(12, meetingcore::RoomInfo()); }, "入会失败：校验会议室失败！"},

@@ -70,8 +70,8 @@ TEST_F(StartupTest, EveryStartupFailureGivesMinusOneAndTheSameShutdown) {
         head.push_back("DestroyApplication");
         return head;
     };
-    const std::vector<std::string> to_meeting = {"CreateApplication", "PreInit", "Init", "CreateAppPump",
-                                                 "SetParentPump", "InitDevices", "CreateMeeting"};
+    const std::vector<std::string> to_meeting = {"CreateApplication", "PreInit",     "Init",         "CreateAppPump",
+                                                 "SetParentPump",     "InitDevices", "CreateMeeting"};
     const FailCase cases[] = {
         {StepRuntime::PRE_INIT, false, with_tail({"CreateApplication", "PreInit"})},
         {StepRuntime::INIT, false, with_tail({"CreateApplication", "PreInit", "Init"})},
@@ -97,7 +97,8 @@ TEST_F(StartupTest, EveryStartupFailureGivesMinusOneAndTheSameShutdown) {
         EXPECT_EQ(QCoreApplication::instance(), nullptr);
         EXPECT_EQ(AppAVConfigHelper::GetInstance()->GetObj(), nullptr);
         // A fresh instance after the shut-down destroyed the old one: no status set.
-        EXPECT_FALSE(MeetingFrontDataContainer::GetInstance()->CheckStatus(MeetingFrontDataContainer::IS_NEVER_ENTER_ROOM));
+        EXPECT_FALSE(
+            MeetingFrontDataContainer::GetInstance()->CheckStatus(MeetingFrontDataContainer::IS_NEVER_ENTER_ROOM));
         EXPECT_EQ(action.notify, nullptr);
         MeetingFrontDataContainer::DestroyInstance();
     }
@@ -113,9 +114,9 @@ TEST_F(StartupTest, ComponentsComeFromTheExecutableDirectoryAndDataGoesToData) {
     EXPECT_EQ(runtime.component_path, exe.absolutePath().toStdString() + "/");
     EXPECT_NE(runtime.component_path, QDir::currentPath().toStdString() + "/");
     EXPECT_EQ(runtime.data_path, QDir(work.path()).canonicalPath().toStdString() + "/data/");
-    EXPECT_EQ(QFile::permissions(work.filePath("data")) & 0x7777,
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
-                  QFile::ExeUser);
+    EXPECT_EQ(QFile::permissions(work.filePath("data")) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                      QFile::ExeOwner | QFile::ReadUser |
+                                                                      QFile::WriteUser | QFile::ExeUser);
 }
 
 TEST_F(StartupTest, UnwritableDataDirectoryFallsBackToTheWorkingDirectory) {

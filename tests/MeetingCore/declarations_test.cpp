@@ -115,7 +115,8 @@ static_assert(sizeof(mc::TerminalType) == 4);
 static_assert(mc::IsVirtualTerminal(mc::VIRTUAL_HH) && mc::IsVirtualTerminal(mc::VIRTUAL_SHARESCREEN));
 static_assert(!mc::IsVirtualTerminal(mc::VIRTUAL_RECORD) && !mc::IsVirtualTerminal(mc::VIRTUAL_H323));
 static_assert(mc::RoomWndState::SPLIT_STYLE_49 < mc::RoomWndState::SPLIT_STYLE_NO &&
-              mc::RoomWndState::SPLIT_STYLE_NO == 50 && mc::RoomWndState::SPLIT_STYLE_NO < mc::RoomWndState::SPLIT_STYLE_64);
+              mc::RoomWndState::SPLIT_STYLE_NO == 50 &&
+              mc::RoomWndState::SPLIT_STYLE_NO < mc::RoomWndState::SPLIT_STYLE_64);
 static_assert(mc::RoomWndState::SPLIT_STYLE_1_FOCUS == 1001 && mc::RoomWndState::SPLIT_STYLE_2_FOCUS == 1002);
 static_assert(mc::RoomWndState::DATA_TYPE_VIDEO == 6 && mc::RoomWndState::DATA_TYPE_VIDEOPOLLING == 7);
 static_assert(mc::MeetingLayoutInfo::V1 == 0 && mc::MeetingLayoutInfo::V3 == 2);
@@ -152,7 +153,7 @@ static_assert(std::is_trivially_copyable_v<VNCViewConfig> && std::is_trivially_c
 
 // ---- interfaces
 template <class T>
-constexpr bool kInterface = std::is_polymorphic_v<T> && std::is_abstract_v<T>;
+constexpr bool kInterface = std::is_polymorphic_v<T>&& std::is_abstract_v<T>;
 template <class T>
 constexpr bool kClientNotCounted = !std::is_base_of_v<IUnknown, T>;
 
@@ -168,7 +169,8 @@ static_assert(kConcreteNotify<mc::IMeetingStateNotify, mc::IRolePermissionNotify
                               mc::IMeetingPTZCameraControlNotify, mc::IVirtualVideoDeviceNotify,
                               mc::IMeetingAVMixConfigNotify, mc::ITerminalInviteNotify, mc::IGroupMeetingNotify,
                               mc::IMeetingRecorderNotify, mc::IStartupMeetingNotify, mc::IEntranceServerNotify>);
-static_assert(!std::is_abstract_v<mc::IAVShareComponentNotify> && std::has_virtual_destructor_v<mc::IAVShareComponentNotify>);
+static_assert(!std::is_abstract_v<mc::IAVShareComponentNotify> &&
+              std::has_virtual_destructor_v<mc::IAVShareComponentNotify>);
 
 // Actions derive from IAction (a virtual destructor in the first two slots).
 template <class... Ts>
@@ -204,13 +206,14 @@ static_assert(kNoVirtualDtor<mc::ICVApplication, mc::IAppComponent, mc::IMeeting
                              mc::IAudioRestartCaptureNotify, mc::IMeetingLocalVideoPollingNotify, mc::IConfigChannel,
                              mc::IGetClientProperty, mc::IMeetingRecorder, mc::ICallUserManager>);
 // Sinks that outside components call.
-static_assert(kNoVirtualDtor<IVNCDataSink, IAudioDataSink, IAudioDeviceCallback, IMediaDataSink,
-                             filemanager::IFileListNotify>);
+static_assert(
+    kNoVirtualDtor<IVNCDataSink, IAudioDataSink, IAudioDeviceCallback, IMediaDataSink, filemanager::IFileListNotify>);
 static_assert(!std::has_virtual_destructor_v<mc::ICheckUpdateAction> && !std::is_polymorphic_v<mc::ICheckUpdateAction>);
 
 // The outside components are reference-counted COM interfaces.
 template <class... Ts>
-constexpr bool kComponent = ((std::is_base_of_v<IUnknown, Ts> && kInterface<Ts> && !std::has_virtual_destructor_v<Ts>)&&...);
+constexpr bool kComponent = ((std::is_base_of_v<IUnknown, Ts> && kInterface<Ts> &&
+                              !std::has_virtual_destructor_v<Ts>)&&...);
 static_assert(kComponent<IAudioDevice, IVideoDevice, IVideoRenderManager, IVncViewMP, IMultiAVMP, IMediaGraber,
                          IAudioEncSource, IVideoEncSource, IScreenRecorder, IAudioGroup, filemanager::IFileManager,
                          filemanager::IRemoteFileConvert, multiwhiteboard::IMultiWhiteBoard,

@@ -70,17 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         OverGarbage<mc::VideoViewInfo> v;
                         return v->local && v->show && v->channel == 0 && v->user == 0 &&
-                               v->mode == mc::VideoViewInfo::RATIOTILED && v->render_id == 0 &&
-                               v->render == nullptr && v->device == nullptr && v->group == 0 && v->view == nullptr &&
-                               IsZero(v->area);
+                               v->mode == mc::VideoViewInfo::RATIOTILED && v->render_id == 0 && v->render == nullptr &&
+                               v->device == nullptr && v->group == 0 && v->view == nullptr && IsZero(v->area);
                     }},
         DefaultCase{"Video_Param has an all-zero encoder part",
                     [] {
                         OverGarbage<Video_Param> p;
                         const Video_Encoder_Param& e = p->EncParam;
                         return e.nEncoderID == 0 && e.nEncoderMode == 0 && e.nFrameRate == 0 && e.nVBRQuality == 0 &&
-                               e.nQuality == 0 && e.nBitRate == 0 && e.nKeyFrameInterval == 0 &&
-                               e.nSliceMaxSize == 0 && e.nEncoderProfile == 0 && p->CapParam.nWidth == 0 &&
+                               e.nQuality == 0 && e.nBitRate == 0 && e.nKeyFrameInterval == 0 && e.nSliceMaxSize == 0 &&
+                               e.nEncoderProfile == 0 && p->CapParam.nWidth == 0 &&
                                p->Proflie == VIDEO_PROFILE_MANUMALLY;
                     }},
         DefaultCase{"RoomUserInfo state bytes start cleared, manager among them",
@@ -122,17 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         OverGarbage<mc::VideoParam> v;
                         OverGarbage<mc::AudioParam> a;
-                        return v->encoder_id == 0 && v->encoder_mode == 0 && v->framerate == 0 &&
-                               v->vbr_quality == 0 && v->bitrate == 0 && v->key_frame_interval == 0 &&
-                               v->cap_dev_index == 0 && v->width == 0 && v->heigth == 0 && v->video_input == 0 &&
-                               v->video_standand == 0 && v->started_capture == 0 && v->is_denoise == 0 &&
-                               v->is_v_slip == 0 && v->is_show_sys_time == 0 && v->is_show_user == 0 &&
-                               v->is_defCamera == 0 && v->wnd_auto_adjust == 0 &&
-                               v->video_modal == mc::MODAL_EQUILIBRIUM && v->video_csp == 0 &&
-                               a->is_auto_adjust == 0 && a->is_cap_volume_auto_adjust == 0 && a->cap_dev_index == 0 &&
-                               a->play_dev_index == 0 && a->cap_input == 0 && a->cap_volume == 0 &&
-                               a->play_volume == 0 && a->encoder_id == 0 && a->aec == 0 && a->ans == 0 &&
-                               a->fec == 0 && a->agc == 0 && a->vad == 0 && a->audio_engine == 0;
+                        return v->encoder_id == 0 && v->encoder_mode == 0 && v->framerate == 0 && v->vbr_quality == 0 &&
+                               v->bitrate == 0 && v->key_frame_interval == 0 && v->cap_dev_index == 0 &&
+                               v->width == 0 && v->heigth == 0 && v->video_input == 0 && v->video_standand == 0 &&
+                               v->started_capture == 0 && v->is_denoise == 0 && v->is_v_slip == 0 &&
+                               v->is_show_sys_time == 0 && v->is_show_user == 0 && v->is_defCamera == 0 &&
+                               v->wnd_auto_adjust == 0 && v->video_modal == mc::MODAL_EQUILIBRIUM &&
+                               v->video_csp == 0 && a->is_auto_adjust == 0 && a->is_cap_volume_auto_adjust == 0 &&
+                               a->cap_dev_index == 0 && a->play_dev_index == 0 && a->cap_input == 0 &&
+                               a->cap_volume == 0 && a->play_volume == 0 && a->encoder_id == 0 && a->aec == 0 &&
+                               a->ans == 0 && a->fec == 0 && a->agc == 0 && a->vad == 0 && a->audio_engine == 0;
                     }},
         DefaultCase{"ClientConfig numbers are zero and its room configuration is off",
                     [] {
@@ -140,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return c->product_series == 0 && c->client_type == 0 && c->terminal == 0 &&
                                c->capability.download_bitrate == 0 && c->capability.client_mode == 0 &&
                                c->entrance_srv_app_id == 0 && c->front_srv_app_id == 0 && c->room_app_id == 0 &&
-                               c->is_vertical_camera == 0 && c->is_use_virtual_channel == 0 &&
-                               c->init_wnd_mode == 0 && c->max_video_split_count == 0 && c->client_edition == 0 &&
+                               c->is_vertical_camera == 0 && c->is_use_virtual_channel == 0 && c->init_wnd_mode == 0 &&
+                               c->max_video_split_count == 0 && c->client_edition == 0 &&
                                c->default_room_config.enable_audio == 0 && c->default_server_list.empty();
                     }},
         DefaultCase{"LoginCmdRun runs nothing",
@@ -156,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                         OverGarbage<mc::RoomWndState> w;
                         return !l->valid_full_mode && l->version == mc::MeetingLayoutInfo::V1 && l->user == 0 &&
                                l->wnd_state.empty() && w->screen_id == 0 && w->layout_mode == 0 &&
-                               w->tab_area.user_data == 0 && w->split_area.id == 0 &&
-                               w->full_data_block.data_id == 0 && w->full_area.id_set.empty();
+                               w->tab_area.user_data == 0 && w->split_area.id == 0 && w->full_data_block.data_id == 0 &&
+                               w->full_area.id_set.empty();
                     }},
         DefaultCase{"ChatMsgInfo carries no font",
                     [] {
@@ -186,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                                v->cur_cap_device_info[0].wszDeviceName[0] == 0 && a->container.device == nullptr &&
                                a->enable_cap_mute == 0 && a->enable_play_mute == 0;
                     }},
-        DefaultCase{"Address and RolePermissionInfo constructors take their arguments",
-                    [] {
+        DefaultCase{"Address and RolePermissionInfo constructors take their arguments", [] {
                         mc::Address a("host", 1089);
                         mc::RolePermissionInfo p(mc::VIEW_PARTICIPANT, "code", "parent");
                         return a.address == "host" && a.port == 1089 && mc::Address().port == 0 &&
@@ -493,7 +490,8 @@ TEST(LocalDevices, VideoInfoCopiesItsCameraRecords) {
     auto copy = std::make_unique<mc::LocalVideoInfo>(*original);
     copy->video_device_vector[0].video_capture_device_info.wszDeviceIdentifier[0] = L'X';
     copy->cur_cap_device_info[0].nDeviceID = 9;
-    EXPECT_EQ(std::wcscmp(original->video_device_vector[0].video_capture_device_info.wszDeviceIdentifier, L"usb-cam"), 0);
+    EXPECT_EQ(std::wcscmp(original->video_device_vector[0].video_capture_device_info.wszDeviceIdentifier, L"usb-cam"),
+              0);
     EXPECT_EQ(original->cur_cap_device_info[0].nDeviceID, 3);
 }
 

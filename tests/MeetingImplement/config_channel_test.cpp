@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CustomValueDB.h"
 #include "IComponentFactory.h"
 #include "IConfigCenter.h"
-#include "CustomValueDB.h"
 #include "LogCapture.h"
 #include "runtime/AppConfig.h"
 #include "runtime/ConfigChannel.h"
@@ -323,11 +323,11 @@ TEST_F(FeatureChannel, ListsThatDoNotParseAreLoggedEachWithItsOwnLine) {
 TEST_F(FeatureChannel, DocumentListsAreLoggedByKind) {
     testlog::LogCapture log;
     meetingcore::AppConfig config;
-    ASSERT_TRUE(config.LoadConfig(
-        "<root><AppCustomParam>"
-        "<Param Name=\"DefaultLocalFeature\" Value='{\"a\":[]}'/>"
-        "<Param Name=\"DefaultNetFeature\" Value='[]'/>"
-        "</AppCustomParam></root>"));
+    ASSERT_TRUE(
+        config.LoadConfig("<root><AppCustomParam>"
+                          "<Param Name=\"DefaultLocalFeature\" Value='{\"a\":[]}'/>"
+                          "<Param Name=\"DefaultNetFeature\" Value='[]'/>"
+                          "</AppCustomParam></root>"));
     EXPECT_TRUE(channel.ReloadFeature(&config, nullptr, true, false));
     EXPECT_TRUE(log.Contains("AppComponent::ReloadFeature load app default local feature : {\"a\":[]}.\n"))
         << log.Text();

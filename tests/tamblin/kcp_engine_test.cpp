@@ -138,8 +138,7 @@ TEST_P(KcpLinkTest, MessagesFromOneByteTo64KiBArriveOnceInOrderAndWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Links, KcpLinkTest,
                          ::testing::Values(LinkCase{"clean", 0.0, 0.0, 1}, LinkCase{"reordering", 0.0, 0.0, 20},
-                                           LinkCase{"loss10", 0.10, 0.0, 5},
-                                           LinkCase{"lossDupReorder", 0.10, 0.10, 30},
+                                           LinkCase{"loss10", 0.10, 0.0, 5}, LinkCase{"lossDupReorder", 0.10, 0.10, 30},
                                            LinkCase{"heavy", 0.30, 0.20, 40}),
                          [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
 

@@ -51,7 +51,8 @@ TEST(PacketParserTest, DecodersReadBackWhatTheBuilderWrote) {
     EXPECT_EQ(d.bAckType, 1);
     EXPECT_EQ(d.wAckSeqnum, 77);
 
-    const Bytes ping = Built([](BYTE* p) { return CPacketBuilder::Ping(p, SESSION_PACKET_PINGREP, 0x0100007F, 123456); });
+    const Bytes ping =
+        Built([](BYTE* p) { return CPacketBuilder::Ping(p, SESSION_PACKET_PINGREP, 0x0100007F, 123456); });
     PingFields pf{};
     ASSERT_TRUE(CPacketParser::DecodePing(ping.data(), 13, pf));
     EXPECT_EQ(pf.dwDestIP, 0x0100007Fu);
@@ -78,7 +79,7 @@ TEST(PacketParserTest, ShortPacketsOfEveryTypeAreRefusedBeforeAnyFieldIsRead) {
     const struct {
         RV_UINT8 type;
         RV_UINT32 need;
-    } cases[] = {{SESSION_PACKET_REQ, 10}, {SESSION_PACKET_ACK, 10},   {SESSION_PACKET_REREQ, 12},
+    } cases[] = {{SESSION_PACKET_REQ, 10},    {SESSION_PACKET_ACK, 10},  {SESSION_PACKET_REREQ, 12},
                  {SESSION_PACKET_DATAACK, 8}, {SESSION_PACKET_PING, 13}, {SESSION_PACKET_PINGREP, 13}};
     for (const auto& c : cases) {
         for (RV_UINT32 len = 5; len < c.need; ++len) {

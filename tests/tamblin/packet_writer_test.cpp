@@ -105,7 +105,8 @@ TEST_F(PacketWriterTest, PingCarriesAddressAndCurrentTickOverUdp) {
     EXPECT_EQ(s.ip, 0x0100007Fu);
     EXPECT_EQ(s.port, 1089);
     ASSERT_EQ(s.bytes.size(), 13u);
-    EXPECT_EQ(Bytes(s.bytes.begin(), s.bytes.begin() + 9), (Bytes{0x00, 0x0D, 0x00, 0x00, 0x73, 0x01, 0x00, 0x00, 0x7F}));
+    EXPECT_EQ(Bytes(s.bytes.begin(), s.bytes.begin() + 9),
+              (Bytes{0x00, 0x0D, 0x00, 0x00, 0x73, 0x01, 0x00, 0x00, 0x7F}));
     const RV_UINT32 ts = static_cast<RV_UINT32>(s.bytes[9]) << 24 | s.bytes[10] << 16 | s.bytes[11] << 8 | s.bytes[12];
     EXPECT_LE(ts - before, after - before);
 
@@ -139,9 +140,9 @@ TEST_F(PacketWriterTest, DataPacketHeaderAndLengthFollowSessionTypeAndSecurity) 
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.name);
         ISessionSecurity* security = CSessionSecurityFacroty::CreateSecurity(c.security);
-        IWBuffer* buffer =
-            writer.MakeSessionData(0x1234, c.version, 0x0102, security, c.sessionType,
-                                   reinterpret_cast<const BYTE*>(c.message.data()), static_cast<RV_UINT32>(c.message.size()));
+        IWBuffer* buffer = writer.MakeSessionData(0x1234, c.version, 0x0102, security, c.sessionType,
+                                                  reinterpret_cast<const BYTE*>(c.message.data()),
+                                                  static_cast<RV_UINT32>(c.message.size()));
         ASSERT_NE(buffer, nullptr);
         if (c.sessionType == 0) {
             EXPECT_EQ(buffer->GetUserData(), 0x0102u);
@@ -177,7 +178,11 @@ TEST_F(PacketWriterTest, SendResultsAreMappedAndSocketZeroIsRefused) {
     const struct {
         RV_INT32 code;
         HRESULT hr;
-    } cases[] = {{WNET_OK, S_OK}, {WNET_INVALID_ARG, E_INVALIDARG}, {WNET_WOULD_BLOCK, E_PENDING}, {WNET_FAILED, E_FAIL}, {42, E_FAIL}};
+    } cases[] = {{WNET_OK, S_OK},
+                 {WNET_INVALID_ARG, E_INVALIDARG},
+                 {WNET_WOULD_BLOCK, E_PENDING},
+                 {WNET_FAILED, E_FAIL},
+                 {42, E_FAIL}};
     for (const auto& c : cases) {
         network.sendResult = c.code;
         EXPECT_EQ(writer.WriteData(data, 5, 3, TRUE, 0, 0), c.hr) << c.code;

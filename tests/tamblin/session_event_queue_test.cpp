@@ -57,7 +57,8 @@ TEST(SessionEventQueueTest, OneNoticePerTurnFromEmptyToNonEmpty) {
     }
     EXPECT_EQ(PushSessionEvent(q, &events[3], FALSE, n), EventPush::kTold);
     EXPECT_EQ(g_told.load(), 2);
-    EXPECT_EQ(PushSessionEvent(q, &events[4], TRUE, n), EventPush::kTold) << "told after every event outside server mode";
+    EXPECT_EQ(PushSessionEvent(q, &events[4], TRUE, n), EventPush::kTold)
+        << "told after every event outside server mode";
     EXPECT_EQ(g_told.load(), 3);
 }
 

@@ -182,8 +182,20 @@ TEST(AesSecurityTest, MalformedCiphertextIsRefused) {
         {"empty", {}, 64},
         {"length not 1 + 16k", Bytes(framed.begin(), framed.begin() + 20), 64},
         {"length 16", Bytes(framed.begin(), framed.begin() + 16), 64},
-        {"first byte 16", [&] { Bytes b = framed; b[0] = 16; return b; }(), 64},
-        {"first byte 0xFF", [&] { Bytes b = framed; b[0] = 0xFF; return b; }(), 64},
+        {"first byte 16",
+         [&] {
+             Bytes b = framed;
+             b[0] = 16;
+             return b;
+         }(),
+         64},
+        {"first byte 0xFF",
+         [&] {
+             Bytes b = framed;
+             b[0] = 0xFF;
+             return b;
+         }(),
+         64},
         {"remainder without a block", Bytes{5}, 64},
         {"output too small", framed, 31},
     };

@@ -195,9 +195,12 @@ TEST_F(TcpPacketReaderTest, BrokenHeadersBreakTheStreamBeforeAnyBodyIsBuffered) 
         Bytes bytes;
         const char* log;
     } cases[] = {
-        {"wrong destination", DataPacket(kOwner + 1, "x"), "CheckPacketHead error,wUserSessionID = 4660, wDstSessionID = 4661.\n"},
+        {"wrong destination", DataPacket(kOwner + 1, "x"),
+         "CheckPacketHead error,wUserSessionID = 4660, wDstSessionID = 4661.\n"},
         {"wrong version", DataPacket(kOwner, "x", 2), "CheckPacketHead error,bVersion = 2.\n"},
-        {"size 4", {0x00, 0x04, 0x12, 0x34, 0x33}, "CheckPacketHead error,wPacketSize too small. wPacketSize = 4, DstSessionID = 4660.\n"},
+        {"size 4",
+         {0x00, 0x04, 0x12, 0x34, 0x33},
+         "CheckPacketHead error,wPacketSize too small. wPacketSize = 4, DstSessionID = 4660.\n"},
         {"size 0", {0x00, 0x00, 0x12, 0x34, 0x33}, "wPacketSize too small"},
         {"type 10", {0x00, 0x05, 0x12, 0x34, 0xA3}, "CheckPacketHead error,bPacketType = 10.\n"},
         {"type 15", {0x00, 0x05, 0x12, 0x34, 0xF3}, "CheckPacketHead error,bPacketType = 15.\n"},
@@ -226,12 +229,8 @@ TEST_F(TcpPacketReaderTest, PacketShorterThanItsTypeIsDroppedAndTheStreamGoesOn)
         BYTE typeVersion;
         RV_UINT16 size;
     } cases[] = {
-        {"request without its fixed part", 0x13, 9},
-        {"answer", 0x23, 9},
-        {"reconnect request", 0x43, 11},
-        {"data acknowledgement", 0x53, 7},
-        {"ping", 0x73, 12},
-        {"ping reply", 0x83, 12},
+        {"request without its fixed part", 0x13, 9}, {"answer", 0x23, 9}, {"reconnect request", 0x43, 11},
+        {"data acknowledgement", 0x53, 7},           {"ping", 0x73, 12},  {"ping reply", 0x83, 12},
     };
     const Bytes after = DataPacket(kOwner, "after");
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <set>
 #include <string>
@@ -20,11 +20,11 @@ TEST(LanAddressTest, PrivateRangeBoundaries) {
         const char* ip;
         BOOL lan;
     } cases[] = {
-        {"10.0.0.0", TRUE},        {"10.255.255.255", TRUE}, {"9.255.255.255", FALSE},  {"11.0.0.0", FALSE},
-        {"172.15.0.1", FALSE},     {"172.16.0.0", TRUE},     {"172.31.255.255", TRUE}, {"172.32.0.1", FALSE},
-        {"192.168.0.0", TRUE},     {"192.168.255.255", TRUE}, {"192.167.1.1", FALSE},  {"192.169.0.1", FALSE},
-        {"169.254.1.1", TRUE},     {"169.253.1.1", FALSE},   {"169.255.0.0", FALSE},   {"0.1.2.3", TRUE},
-        {"1.0.0.0", FALSE},        {"127.0.0.1", FALSE},     {"8.8.8.8", FALSE},       {"255.255.255.255", FALSE},
+        {"10.0.0.0", TRUE},    {"10.255.255.255", TRUE},  {"9.255.255.255", FALSE}, {"11.0.0.0", FALSE},
+        {"172.15.0.1", FALSE}, {"172.16.0.0", TRUE},      {"172.31.255.255", TRUE}, {"172.32.0.1", FALSE},
+        {"192.168.0.0", TRUE}, {"192.168.255.255", TRUE}, {"192.167.1.1", FALSE},   {"192.169.0.1", FALSE},
+        {"169.254.1.1", TRUE}, {"169.253.1.1", FALSE},    {"169.255.0.0", FALSE},   {"0.1.2.3", TRUE},
+        {"1.0.0.0", FALSE},    {"127.0.0.1", FALSE},      {"8.8.8.8", FALSE},       {"255.255.255.255", FALSE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ip);

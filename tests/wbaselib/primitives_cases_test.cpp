@@ -233,11 +233,8 @@ void TickDifferencesStayRightAcrossTheWrap() {
     struct {
         RV_UINT32 before, after, elapsed;
     } const rows[] = {
-        {0xFFFFFF00u, 0x00000100u, 0x200u},
-        {0xFFFFFFFFu, 0x00000000u, 1u},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 0u},
-        {0x7FFFFFFFu, 0x80000000u, 1u},
-        {0xFFFFF000u, 0x00001388u, 0x2388u},
+        {0xFFFFFF00u, 0x00000100u, 0x200u}, {0xFFFFFFFFu, 0x00000000u, 1u},      {0xFFFFFFFFu, 0xFFFFFFFFu, 0u},
+        {0x7FFFFFFFu, 0x80000000u, 1u},     {0xFFFFF000u, 0x00001388u, 0x2388u},
     };
     for (const auto& r : rows) {
         RV_UINT32 elapsed = r.after - r.before;
@@ -314,8 +311,8 @@ void PoolReusesTheFirstFreedElementAfterThoseAlreadyFree() {
 
 void PoolPutsANewBlockAheadOfTheFreeList() {
     WElementAllocator<WBASE_MSG> pool(2);
-    WBASE_MSG* first = pool.Alloc();   // last node of block 0
-    ASSERT_TRUE(pool.BatchAlloc(2));   // block 1 goes in front of block 0's remaining node
+    WBASE_MSG* first = pool.Alloc();  // last node of block 0
+    ASSERT_TRUE(pool.BatchAlloc(2));  // block 1 goes in front of block 0's remaining node
     WBASE_MSG* x = pool.Alloc();
     WBASE_MSG* y = pool.Alloc();
     WBASE_MSG* z = pool.Alloc();
@@ -764,9 +761,7 @@ struct DeadlineRow {
     long wantNsec;
 };
 
-void PrintTo(const DeadlineRow& r, std::ostream* os) {
-    *os << r.sec << "s " << r.usec << "us + " << r.ms << "ms";
-}
+void PrintTo(const DeadlineRow& r, std::ostream* os) { *os << r.sec << "s " << r.usec << "us + " << r.ms << "ms"; }
 
 class SemaphoreDeadlineTest : public ::testing::TestWithParam<DeadlineRow> {};
 
@@ -778,14 +773,12 @@ TEST_P(SemaphoreDeadlineTest, CarriesNanosecondsIntoSeconds) {
     EXPECT_EQ(r.wantNsec, ts.tv_nsec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SemaphoreDeadlineTest,
-                         ::testing::Values(DeadlineRow{1000, 900000, 1500, 1002, 400000000},
-                                           DeadlineRow{1000, 0, 1500, 1001, 500000000},
-                                           DeadlineRow{1000, 999999, 1, 1001, 999000},
-                                           DeadlineRow{1000, 0, 999, 1000, 999000000},
-                                           DeadlineRow{1000, 500000, 500, 1001, 0},
-                                           DeadlineRow{1000, 999999, 999, 1001, 998999000},
-                                           DeadlineRow{1000, 500000, 0xFFFFFFFEu, 1000 + 4294967, 794000000}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SemaphoreDeadlineTest,
+    ::testing::Values(DeadlineRow{1000, 900000, 1500, 1002, 400000000}, DeadlineRow{1000, 0, 1500, 1001, 500000000},
+                      DeadlineRow{1000, 999999, 1, 1001, 999000}, DeadlineRow{1000, 0, 999, 1000, 999000000},
+                      DeadlineRow{1000, 500000, 500, 1001, 0}, DeadlineRow{1000, 999999, 999, 1001, 998999000},
+                      DeadlineRow{1000, 500000, 0xFFFFFFFEu, 1000 + 4294967, 794000000}));
 
 struct SleepRow {
     RV_UINT32 ms;
@@ -810,7 +803,6 @@ TEST_P(SleepIntervalTest, KeepsLongSleepsWhole) {
 INSTANTIATE_TEST_SUITE_P(Rows, SleepIntervalTest,
                          ::testing::Values(SleepRow{0, 0, 0}, SleepRow{1, 0, 1000000}, SleepRow{1500, 1, 500000000},
                                            SleepRow{4294967, 4294, 967000000}, SleepRow{4294968, 4294, 968000000},
-                                           SleepRow{4300000, 4300, 0},
-                                           SleepRow{0xFFFFFFFFu, 4294967, 295000000}));
+                                           SleepRow{4300000, 4300, 0}, SleepRow{0xFFFFFFFFu, 4294967, 295000000}));
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST(CommandRoundTripTest, EveryValueTypeSurvivesPrintAndLoad) {
     _GUID g = kOther;
     ASSERT_NE(nullptr, WXmlParser_GetFieldValue(&loaded, "RoomGuid", g));
     EXPECT_EQ(kGuid, g);
-    EXPECT_STREQ("{0123abcd-4567-89ef-fedc-ba9876543210}", WXmlParser_GetFieldValue(&loaded, "RoomGuid",
-                                                                                  static_cast<char*>(nullptr), 0));
+    EXPECT_STREQ("{0123abcd-4567-89ef-fedc-ba9876543210}",
+                 WXmlParser_GetFieldValue(&loaded, "RoomGuid", static_cast<char*>(nullptr), 0));
 }
 
 TEST(CommandShapeTest, FieldsAreChildElementsWithVal) {
@@ -139,7 +139,7 @@ TEST(FieldReaderTest, TextBufferTable) {
         RV_UINT32 size;
         const char* result;  // null: refused
     } cases[] = {
-        {"Three", 4, "abc"},  {"Four", 4, nullptr}, {"Four", 5, "abcd"}, {"Empty", 1, ""},
+        {"Three", 4, "abc"},     {"Four", 4, nullptr},  {"Four", 5, "abcd"},   {"Empty", 1, ""},
         {"Missing", 8, nullptr}, {"NoVal", 8, nullptr}, {"Three", 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -159,8 +159,8 @@ TEST(FieldReaderTest, TextBufferTable) {
 
 TEST(FieldReaderTest, IntegerTable) {
     TiXmlElement cmd("cmd");
-    const char* texts[][2] = {{"Plain", "123"},        {"Negative", "-45"}, {"Blanks", "  +17"},
-                              {"Trailing", "12abc"},   {"NotNumber", "abc"}, {"Empty", ""},
+    const char* texts[][2] = {{"Plain", "123"},       {"Negative", "-45"},     {"Blanks", "  +17"},
+                              {"Trailing", "12abc"},  {"NotNumber", "abc"},    {"Empty", ""},
                               {"Wide", "4294967297"}, {"Low32", "-4294967295"}};
     for (auto& t : texts) WXmlParser_AddFieldValue(&cmd, t[0], t[1]);
     TiXmlElement noVal("NoVal");
@@ -170,8 +170,8 @@ TEST(FieldReaderTest, IntegerTable) {
         bool found;
         RV_INT32 value;
     } cases[] = {
-        {"Plain", true, 123}, {"Negative", true, -45}, {"Blanks", true, 17}, {"Trailing", true, 12},
-        {"NotNumber", true, 0}, {"Empty", true, 0},    {"Wide", true, 1},    {"Low32", true, 1},
+        {"Plain", true, 123},   {"Negative", true, -45}, {"Blanks", true, 17}, {"Trailing", true, 12},
+        {"NotNumber", true, 0}, {"Empty", true, 0},      {"Wide", true, 1},    {"Low32", true, 1},
         {"Missing", false, 99}, {"NoVal", false, 0},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,9 @@ public:
     void SetAreaRect(const RECT& rc);
 
     VeRazizud::RV_UINT32 GetSplitCount() const { return m_split_count; }
-    VeRazizud::RV_UINT32 GetSplitAreaCount() const { return static_cast<VeRazizud::RV_UINT32>(m_split_model.block_models.size()); }
+    VeRazizud::RV_UINT32 GetSplitAreaCount() const {
+        return static_cast<VeRazizud::RV_UINT32>(m_split_model.block_models.size());
+    }
     // False for an index beyond the blocks or before positions exist for the layout.
     bool GetBlockItemRect(VeRazizud::RV_UINT32 itemIndex, RECT* rc) const;
     // f(index, rectangle) for every block in list order.

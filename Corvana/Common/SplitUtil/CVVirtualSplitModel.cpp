@@ -12,7 +12,8 @@ namespace {
 // Leading decimal digits as a number; 0 without digits, clamped to 32 bits.
 RV_UINT32 ToNumber(const std::wstring& text) {
     const unsigned long long v = std::wcstoull(text.c_str(), nullptr, 10);
-    return v > std::numeric_limits<RV_UINT32>::max() ? std::numeric_limits<RV_UINT32>::max() : static_cast<RV_UINT32>(v);
+    return v > std::numeric_limits<RV_UINT32>::max() ? std::numeric_limits<RV_UINT32>::max()
+                                                     : static_cast<RV_UINT32>(v);
 }
 
 // Splits "AxB" into two numbers; false unless exactly two pieces.

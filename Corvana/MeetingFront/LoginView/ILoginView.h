@@ -39,10 +39,10 @@ enum StartupMeetingResult {
 
 // Why a join was refused at once.
 enum StartupRefusal {
-    SR_INVALID_ROOM = 1,     // room number 0 or beyond 32 bits
-    SR_NO_JOIN_SEQUENCE = 2, // the meeting has no join sequence
-    SR_BUSY = 3,             // a join is running
-    SR_ENGINE = 4,           // the engine did not accept the parameters
+    SR_INVALID_ROOM = 1,      // room number 0 or beyond 32 bits
+    SR_NO_JOIN_SEQUENCE = 2,  // the meeting has no join sequence
+    SR_BUSY = 3,              // a join is running
+    SR_ENGINE = 4,            // the engine did not accept the parameters
 };
 
 // View messages to LoginViewProxy::onMessage.

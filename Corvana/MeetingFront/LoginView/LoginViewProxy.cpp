@@ -58,7 +58,8 @@ void LoginViewProxy::setLogining(bool on) {
 }
 
 void LoginViewProxy::onMessage(uint msg, uint wParam, qlonglong lParam) {
-    qDebug() << "thread: " << getpid() << " LoginViewProxy::onMessage msg:" << msg << " w:" << wParam << " l:" << lParam;
+    qDebug() << "thread: " << getpid() << " LoginViewProxy::onMessage msg:" << msg << " w:" << wParam
+             << " l:" << lParam;
     switch (msg) {
         case LVM_STARTUP_FAIL: showStartupFail(wParam, lParam); break;
         case LVM_STARTUP_STATE: qDebug() << "Startup State: " << wParam; break;

@@ -23,10 +23,14 @@ public:
     bool VerifyRoomPassword(const char* password);
     bool HasStartupAction() const { return m_startup_action != nullptr; }
 
-    void SetOnConnectServerFail(std::function<void(meetingcore::SessionError)> f) { m_on_connect_server_fail = std::move(f); }
+    void SetOnConnectServerFail(std::function<void(meetingcore::SessionError)> f) {
+        m_on_connect_server_fail = std::move(f);
+    }
     void SetOnVerifyUserFail(std::function<void(int)> f) { m_on_user_fail = std::move(f); }
     void SetOnVerifyRoomFail(std::function<void(int)> f) { m_on_room_fail = std::move(f); }
-    void SetOnConnectMeetingFail(std::function<void(meetingcore::SessionError)> f) { m_on_connect_meeting_fail = std::move(f); }
+    void SetOnConnectMeetingFail(std::function<void(meetingcore::SessionError)> f) {
+        m_on_connect_meeting_fail = std::move(f);
+    }
     void SetOnStartupState(std::function<void(meetingcore::StartupState)> f) { m_on_startup_state = std::move(f); }
     void SetOnStartupFail(std::function<void(int)> f) { m_on_start_fail = std::move(f); }
     void SetOnStartupComplete(std::function<void(int)> f) { m_on_startup_complete = std::move(f); }

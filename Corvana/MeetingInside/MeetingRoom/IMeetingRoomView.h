@@ -28,14 +28,14 @@ public:
 
 // View messages (msg, w, l) to MeetingRoomViewProxy::onMessage.
 enum MeetingRoomViewMessage {
-    MRVM_UPDATE_ROOMINFO = 0,    // w 0, l 0
-    MRVM_UPDATE_LAYOUT = 1,      // w 1: split layout of screen 0
-    MRVM_START_APPSHARE = 2,     // w user
-    MRVM_STOP_APPSHARE = 3,      // w user
-    MRVM_OPEN_VIDEO = 4,         // w user, l channel
-    MRVM_CLOSE_VIDEO = 5,        // w user, l channel
-    MRVM_LOCAL_AUDIO = 6,        // w 1 on, 0 off
-    MRVM_LOCAL_VIDEO = 7,        // w 1 on, 0 off; l channel
-    MRVM_KICKED = 8,             // w the user who kicked
-    MRVM_MEETING_CLOSED = 9,     // w 1 closed by the server, 0 session lost
+    MRVM_UPDATE_ROOMINFO = 0,  // w 0, l 0
+    MRVM_UPDATE_LAYOUT = 1,    // w 1: split layout of screen 0
+    MRVM_START_APPSHARE = 2,   // w user
+    MRVM_STOP_APPSHARE = 3,    // w user
+    MRVM_OPEN_VIDEO = 4,       // w user, l channel
+    MRVM_CLOSE_VIDEO = 5,      // w user, l channel
+    MRVM_LOCAL_AUDIO = 6,      // w 1 on, 0 off
+    MRVM_LOCAL_VIDEO = 7,      // w 1 on, 0 off; l channel
+    MRVM_KICKED = 8,           // w the user who kicked
+    MRVM_MEETING_CLOSED = 9,   // w 1 closed by the server, 0 session lost
 };

@@ -147,8 +147,7 @@ void MeetingRoomModel::OnUpdateRoomInfo(RV_UINT32 mask, const meetingcore::RoomI
 void MeetingRoomModel::OnUpdateRoomLayout(const meetingcore::MeetingLayoutInfo& layout) {
     if (layout.wnd_state.empty()) return;
     const meetingcore::RoomWndState& first = layout.wnd_state.begin()->second;
-    const bool split = first.layout_mode == meetingcore::LAYOUT_MODE_VIDEO &&
-                       !first.split_area.data_block_list.empty();
+    const bool split = first.layout_mode == meetingcore::LAYOUT_MODE_VIDEO && !first.split_area.data_block_list.empty();
     Call(m_on_update_layout, split);
 }
 

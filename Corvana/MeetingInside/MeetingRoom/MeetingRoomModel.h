@@ -54,7 +54,9 @@ public:
     void SetOnUpdateRoomInfo(std::function<void()> f) { m_on_update_roominfo = std::move(f); }
     void SetOnUpdateLayout(std::function<void(bool)> f) { m_on_update_layout = std::move(f); }
     void SetOnUserAudioState(std::function<void(VeRazizud::RV_UINT32, bool)> f) { m_on_user_audio = std::move(f); }
-    void SetOnUserVideoState(std::function<void(VeRazizud::RV_UINT32, BYTE, bool)> f) { m_on_user_video = std::move(f); }
+    void SetOnUserVideoState(std::function<void(VeRazizud::RV_UINT32, BYTE, bool)> f) {
+        m_on_user_video = std::move(f);
+    }
     void SetOnUserAppShare(std::function<void(VeRazizud::RV_UINT32, bool)> f) { m_on_user_appshare = std::move(f); }
     void SetOnUserKicked(std::function<void(VeRazizud::RV_UINT32)> f) { m_on_user_kicked = std::move(f); }
 

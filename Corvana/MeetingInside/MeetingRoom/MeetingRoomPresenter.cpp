@@ -78,7 +78,8 @@ void MeetingRoomPresenter::SetModelCallbacks() {
         }
         Send(on ? MRVM_OPEN_VIDEO : MRVM_CLOSE_VIDEO, user, channel);
     });
-    m_model->SetOnUserAppShare([](RV_UINT32 user, bool on) { Send(on ? MRVM_START_APPSHARE : MRVM_STOP_APPSHARE, user, 0); });
+    m_model->SetOnUserAppShare(
+        [](RV_UINT32 user, bool on) { Send(on ? MRVM_START_APPSHARE : MRVM_STOP_APPSHARE, user, 0); });
     m_model->SetOnUserKicked([](RV_UINT32 by) { Send(MRVM_KICKED, by, 0); });
 }
 

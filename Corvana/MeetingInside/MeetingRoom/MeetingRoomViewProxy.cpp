@@ -1,11 +1,11 @@
 #include "MeetingInside/MeetingRoom/MeetingRoomViewProxy.h"
 
+#include <unistd.h>
 #include <QDebug>
 #include <QQmlContext>
 #include <QtQml>
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
 
 #include "Common/PropertyUtil.h"
 #include "Common/RvGuiApplication.h"

@@ -70,8 +70,8 @@ public:
 private:
     ITamblin2* m_pTamblin = nullptr;  // not owned
     WBASELIB::WLock m_lock;
-    std::string m_StreamOut;                     // reused text of the command being sent
-    std::unique_ptr<RV_UINT8[]> m_pbOutBuffer;   // frame under construction
-    std::unique_ptr<RV_UINT8[]> m_pbInBuffer;    // received text, NUL-terminated
-    RV_INT32 m_nPackType = 0;                    // 1 = compression allowed
+    std::string m_StreamOut;                    // reused text of the command being sent
+    std::unique_ptr<RV_UINT8[]> m_pbOutBuffer;  // frame under construction
+    std::unique_ptr<RV_UINT8[]> m_pbInBuffer;   // received text, NUL-terminated
+    RV_INT32 m_nPackType = 0;                   // 1 = compression allowed
 };

@@ -13,6 +13,5 @@ HRESULT CVDll(ComponentDll* pDll);
 HRESULT WDllGetInfo(RV_UINT32* pdwFrameVersion, RV_UINT32* pdwDllVersion, RV_UINT32* pdwDllType);
 HRESULT WDllGetComponentObject(ComponentObject** ppObject, RV_UINT32* pdwCount);
 HRESULT WDllCanUnloadNow();
-HRESULT WDllCreateComponent(REFCLSID rClsID, REFIID riid, IUnknown* pUnkOuter, IComponentFactory* pFactory,
-                            void** ppv);
+HRESULT WDllCreateComponent(REFCLSID rClsID, REFIID riid, IUnknown* pUnkOuter, IComponentFactory* pFactory, void** ppv);
 }

@@ -17,14 +17,14 @@ struct Condition {
 // Results are 32-bit booleans. A get copies at most *length bytes of the
 // value (terminated only when shorter) and sets *length to its full length.
 struct IConfigCenter : public IUnknown {
-    virtual BOOL Set(const char* key, const char* value) = 0;                  // 3
-    virtual BOOL Get(const char* key, char* buffer, RV_UINT32* length) = 0;    // 4
-    virtual BOOL Remove(const char* key) = 0;                                  // 5
-    virtual BOOL Clear() = 0;                                                  // 6
-    virtual RV_UINT32 Size() = 0;                                              // 7
-    virtual BOOL SetBool(const char* key, RV_INT32 value) = 0;                 // 8
-    virtual BOOL SetInt64(const char* key, RV_INT64 value) = 0;                // 9
-    virtual BOOL SetDouble(const char* key, double value) = 0;                 // 10
+    virtual BOOL Set(const char* key, const char* value) = 0;                // 3
+    virtual BOOL Get(const char* key, char* buffer, RV_UINT32* length) = 0;  // 4
+    virtual BOOL Remove(const char* key) = 0;                                // 5
+    virtual BOOL Clear() = 0;                                                // 6
+    virtual RV_UINT32 Size() = 0;                                            // 7
+    virtual BOOL SetBool(const char* key, RV_INT32 value) = 0;               // 8
+    virtual BOOL SetInt64(const char* key, RV_INT64 value) = 0;              // 9
+    virtual BOOL SetDouble(const char* key, double value) = 0;               // 10
     // 11. Adds a rule for `key`: `value` holds when every condition holds
     // (no conditions: always). Rules are tried in the order they were set.
     virtual BOOL LocalSet(const char* key, const Condition* conditions, RV_UINT32 count, const char* value) = 0;
@@ -33,7 +33,7 @@ struct IConfigCenter : public IUnknown {
     virtual BOOL LocalGet(const char* key, char* buffer, RV_UINT32* length) = 0;
     // 13. Not owned; null removes the source.
     virtual BOOL SetPropertySource(IGetClientProperty* source) = 0;
-    virtual IGetClientProperty* GetPropertySource() = 0;                       // 14
+    virtual IGetClientProperty* GetPropertySource() = 0;  // 14
     // 15-17. Typed reads of a plain feature; FALSE when it is missing or does
     // not read as that type ("true"/"false" and integers read as booleans).
     virtual BOOL GetBool(const char* key, RV_INT32* value) = 0;

@@ -31,9 +31,9 @@ constexpr RV_INT32 WNET_UDP_DATA = 4353;            // one datagram; dwDestIP/wD
 
 // Results of the send operations (TcpSend, UdpSend).
 constexpr RV_INT32 WNET_OK = 0;
-constexpr RV_INT32 WNET_FAILED = 1;         // any other failure: unknown state, broken connection
-constexpr RV_INT32 WNET_INVALID_ARG = 5;    // unknown socket, null data
-constexpr RV_INT32 WNET_WOULD_BLOCK = 8;    // nothing was taken; try again later
+constexpr RV_INT32 WNET_FAILED = 1;       // any other failure: unknown state, broken connection
+constexpr RV_INT32 WNET_INVALID_ARG = 5;  // unknown socket, null data
+constexpr RV_INT32 WNET_WOULD_BLOCK = 8;  // nothing was taken; try again later
 
 // Socket options (the option operations). The value is 4 bytes.
 constexpr RV_UINT32 WNET_SOCKOPT_SNDBUF = 8192;  // send buffer size in bytes
@@ -51,13 +51,13 @@ constexpr RV_INT32 WNET_PROXY_NONE = 0;
 struct WNET_EVENT {
     RV_INT32 nEventType;
     RV_UINT32 sock;
-    RV_UINT8* pData;      // received bytes, null for events without data
+    RV_UINT8* pData;  // received bytes, null for events without data
     RV_INT32 nDataLen;
-    RV_UINT32 dwDestIP;   // the peer's address
+    RV_UINT32 dwDestIP;  // the peer's address
     RV_UINT32 dwLocalIP;
     RV_UINT16 wDestPort;  // the peer's port
     RV_UINT16 wLocalPort;
-    RV_UINT dwUserData;   // the socket's user value when the event was taken
+    RV_UINT dwUserData;  // the socket's user value when the event was taken
     RV_UINT32 dwReserved1;
     RV_UINT32 dwReserved2;
 };
@@ -134,8 +134,7 @@ struct IWNetwork : public IUnknown {
     virtual HRESULT StartPing(RV_UINT32 dwIP, const WBASE_NOTIFY* pNotify) = 0;
     // 30: the result of a ping; S_OK with the round-trip time in *pdwRtt,
     // a failure code when there is none.
-    virtual HRESULT GetPingResult(RV_UINT32 dwIP, RV_UINT32* pdwSent, RV_UINT32* pdwReceived,
-                                  RV_UINT32* pdwRtt) = 0;
+    virtual HRESULT GetPingResult(RV_UINT32 dwIP, RV_UINT32* pdwSent, RV_UINT32* pdwReceived, RV_UINT32* pdwRtt) = 0;
     virtual HRESULT Reserved31() = 0;  // 31
     virtual HRESULT Reserved32() = 0;  // 32
     virtual HRESULT Reserved33() = 0;  // 33

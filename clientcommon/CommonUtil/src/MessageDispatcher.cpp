@@ -58,8 +58,7 @@ void MessageDispatcher::StopDispatch() {
     pump->SetParent(nullptr);
 }
 
-bool MessageDispatcher::Post(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPARAM l, RV_UINT reserved,
-                             bool wait) {
+bool MessageDispatcher::Post(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPARAM l, RV_UINT reserved, bool wait) {
     IMsgPump* pump = m_msg_pump.load();
     if (!pump) return false;
     Message* message = AllocMsg();
@@ -73,13 +72,11 @@ bool MessageDispatcher::Post(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPAR
     return false;
 }
 
-bool MessageDispatcher::PostToDispatcher(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPARAM l,
-                                         RV_UINT reserved) {
+bool MessageDispatcher::PostToDispatcher(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPARAM l, RV_UINT reserved) {
     return Post(handler_id, msg, w, l, reserved, false);
 }
 
-bool MessageDispatcher::SendToDispatcher(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPARAM l,
-                                         RV_UINT reserved) {
+bool MessageDispatcher::SendToDispatcher(RV_UINT32 handler_id, RV_UINT32 msg, WPARAM w, LPARAM l, RV_UINT reserved) {
     return Post(handler_id, msg, w, l, reserved, true);
 }
 

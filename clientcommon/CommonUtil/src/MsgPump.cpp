@@ -28,9 +28,8 @@ void MsgPump::OperateQueue::RemoveHandler(IMsgHandler* handler) {
     // The removal undoes every earlier pending ADD of this handler anyway.
     // Dropping them means no later delivery reads a handler whose owner
     // destroyed it after removing it (a pump taken off its parent, say).
-    operate_queue.remove_if([handler](const MsgHandlerOperateItem& item) {
-        return item.operate == ADD && item.handler == handler;
-    });
+    operate_queue.remove_if(
+        [handler](const MsgHandlerOperateItem& item) { return item.operate == ADD && item.handler == handler; });
     operate_queue.push_back({REMOVE, 0, handler});
     if (handler) disable_handler_set.insert(handler->GetHandlerIdentifier());
 }

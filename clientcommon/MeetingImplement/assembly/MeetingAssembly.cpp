@@ -28,11 +28,12 @@ void InstallMeetingParts() {
     InstallRoomEngineParts(&parts);
     InstallMeetingRoomPart(&parts);
     InstallPart(&parts.call_user_manager, [] { return new CCallUserManager(); });
-    InstallPart(&parts.startup, [](MeetingDataContainer* data, commonutil::MessageDispatcher* dispatcher,
-                                   bool group_room) -> StartupMeeting* {
-        if (group_room) return new SwitchMeeting(data, dispatcher);
-        return new StartupMeeting(data, dispatcher);
-    });
+    InstallPart(
+        &parts.startup,
+        [](MeetingDataContainer* data, commonutil::MessageDispatcher* dispatcher, bool group_room) -> StartupMeeting* {
+            if (group_room) return new SwitchMeeting(data, dispatcher);
+            return new StartupMeeting(data, dispatcher);
+        });
     if (!parts.entrance_server.Installed()) {
         InstallPart(&parts.entrance_server, [](commonutil::MessageDispatcher* dispatcher) -> EntranceServer* {
             AppComponent* component = commonutil::SingleObject<CVApplication>::GetInstance()->GetAppComponent();

@@ -198,7 +198,9 @@ RV_INT32 AppAVDevice::GetDefaultCapDevIndex() {
     return GetDefaultAudioDevIndex(m_local_audio_device, StoredAudioParam(), false);
 }
 
-int AppAVDevice::GetPlayDevicesCount() { return m_local_audio_device ? m_local_audio_device->GetPlayDevicesCount() : 0; }
+int AppAVDevice::GetPlayDevicesCount() {
+    return m_local_audio_device ? m_local_audio_device->GetPlayDevicesCount() : 0;
+}
 
 void AppAVDevice::GetPlayDeviceInfo(RV_INT32 nDevIndex, RV_WCHAR* szDevName, RV_UINT32 nSize) {
     CVC_LOG_A("%s()\n", "GetPlayDeviceInfo");
@@ -554,8 +556,9 @@ bool AppAVDevice::CheckAVDeviceChange(bool check_audio, bool check_video) {
             for (const LocalVideoInfo::Container& c : removed) {
                 if (static_cast<RV_UINT32>(c.id) == m_default_video_id) SetDefaultVideoDevice(GetFirstVideoDeviceID());
             }
-            Notify<IVideoDeviceChangeNotify>(m_video_device_change_notifys,
-                                             [&](IVideoDeviceChangeNotify* n) { n->OnVideoDeviceChange(added, removed); });
+            Notify<IVideoDeviceChangeNotify>(m_video_device_change_notifys, [&](IVideoDeviceChangeNotify* n) {
+                n->OnVideoDeviceChange(added, removed);
+            });
             changed = true;
         }
         // The observers took what they keep; the removed cameras' references go now.

@@ -44,9 +44,9 @@ bool AudioTestImpl::StartRecordingFile(RV_INT32 nDevIndex, const TCHAR* pszFileP
     WAVEFORMATEX format{};
     char path[kPathCapacity];
     bool ok = false;
-    if (m_pAudioDevice && pszFilePath && CopyPath(pszFilePath, path) && m_pAudioDevice->StartCapture(nDevIndex) != E_FAIL &&
-        m_pAudioDevice->GetCapWaveFormat(&format) != E_FAIL && m_objSoundFile.Open(path, &format) &&
-        m_pAudioDevice->AddCapDataSink(this, 0) == 0) {
+    if (m_pAudioDevice && pszFilePath && CopyPath(pszFilePath, path) &&
+        m_pAudioDevice->StartCapture(nDevIndex) != E_FAIL && m_pAudioDevice->GetCapWaveFormat(&format) != E_FAIL &&
+        m_objSoundFile.Open(path, &format) && m_pAudioDevice->AddCapDataSink(this, 0) == 0) {
         m_bRecordState = true;
         ok = true;
     }
@@ -78,13 +78,15 @@ void AudioTestImpl::StopPlayingFile() {
 }
 
 RV_INT32 AudioTestImpl::OnAudioData(BYTE* pbData, RV_UINT32 dwDataLen, RV_UINT) {
-    if (pbData && dwDataLen > 0) m_objSoundFile.Write(reinterpret_cast<const char*>(pbData), static_cast<RV_INT32>(dwDataLen));
+    if (pbData && dwDataLen > 0)
+        m_objSoundFile.Write(reinterpret_cast<const char*>(pbData), static_cast<RV_INT32>(dwDataLen));
     return 0;
 }
 
 RV_INT32 AudioTestImpl::HandleDelayDetectCallBack(DELAY_DETECT_STATE succ, RV_INT32) {
     if (m_pMsgDispatcher) {
-        m_pMsgDispatcher->PostToDispatcher(GetHandlerIdentifier(), kPlayingResultMessage, 0, static_cast<LPARAM>(succ), 0);
+        m_pMsgDispatcher->PostToDispatcher(GetHandlerIdentifier(), kPlayingResultMessage, 0, static_cast<LPARAM>(succ),
+                                           0);
     }
     return 0;
 }

@@ -20,7 +20,10 @@ class MessageDispatcher;
 
 namespace meetingcore {
 
-class AudioTestImpl : public IAudioTest, public IAudioDataSink, public IAudioDeviceCallback, public commonutil::IMsgHandler {
+class AudioTestImpl : public IAudioTest,
+                      public IAudioDataSink,
+                      public IAudioDeviceCallback,
+                      public commonutil::IMsgHandler {
 public:
     static constexpr RV_UINT32 kPlayingResultMessage = 1012;
     static constexpr size_t kPathCapacity = 1024;

@@ -23,15 +23,16 @@ void InstallDeviceParts(MeetingPartFactories* parts) {
         test->Init(dispatcher);
     };
 
-    InstallPart(&parts->app_share, [](IComponentFactory* factory, ITamblin2* tamblin, MeetingDataContainer* container,
-                                      commonutil::MessageDispatcher* dispatcher) -> AppShareComponent* {
-        auto* share = new AppShareComponent();
-        if (share->Init(factory, tamblin, container, dispatcher) != S_OK) {
-            delete share;
-            return nullptr;
-        }
-        return share;
-    });
+    InstallPart(&parts->app_share,
+                [](IComponentFactory* factory, ITamblin2* tamblin, MeetingDataContainer* container,
+                   commonutil::MessageDispatcher* dispatcher) -> AppShareComponent* {
+                    auto* share = new AppShareComponent();
+                    if (share->Init(factory, tamblin, container, dispatcher) != S_OK) {
+                        delete share;
+                        return nullptr;
+                    }
+                    return share;
+                });
 
     parts->terminal_device_info = &AVDeviceUtil::GetTerminalAVDeviceInfo;
 }

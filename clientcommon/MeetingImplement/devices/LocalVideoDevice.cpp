@@ -54,7 +54,8 @@ HRESULT LocalVideoDevice::CreateVideoComponent(IComponentFactory* factory) {
     CVC_LOG_A("%s()\n", "CreateVideoComponent");
     if (!VideoEnabled() || !factory) return E_FAIL;
     IVideoDevice* device = nullptr;
-    HRESULT hr = factory->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr, reinterpret_cast<void**>(&device));
+    HRESULT hr =
+        factory->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr, reinterpret_cast<void**>(&device));
     Drop(&device);
     return hr;
 }
@@ -102,7 +103,8 @@ bool LocalVideoDevice::CreateContainer(IComponentFactory* factory, const VideoCa
                                        LocalVideoInfo::Container* container) {
     if (!factory || !container) return false;
     IVideoDevice* device = nullptr;
-    HRESULT hr = factory->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr, reinterpret_cast<void**>(&device));
+    HRESULT hr =
+        factory->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr, reinterpret_cast<void**>(&device));
     if (FAILED(hr) || !device) {
         CVC_LOG_A("VideoDeviceAdd Craete VideoComponent Failed.\n");
         Drop(&device);
@@ -282,11 +284,12 @@ void AppVideoDevice::CopyVideoInfo(LocalVideoDevice* dest) {
     dest->ReleaseVideoComponent();
     for (const LocalVideoInfo::Container& c : m_device.video_device_vector) {
         LocalVideoInfo::Container entry;
-        bool ok = c.device && c.render &&
-                  SUCCEEDED(c.device->QueryInterface(IID_IVideoDevice, reinterpret_cast<void**>(&entry.device))) &&
-                  entry.device &&
-                  SUCCEEDED(c.render->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&entry.render))) &&
-                  entry.render;
+        bool ok =
+            c.device && c.render &&
+            SUCCEEDED(c.device->QueryInterface(IID_IVideoDevice, reinterpret_cast<void**>(&entry.device))) &&
+            entry.device &&
+            SUCCEEDED(c.render->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&entry.render))) &&
+            entry.render;
         if (!ok) {
             // A skipped camera keeps none of the references it got.
             LocalVideoDevice::ReleaseContainer(entry);

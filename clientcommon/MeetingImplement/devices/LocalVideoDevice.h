@@ -23,7 +23,8 @@ public:
     HRESULT Init(IComponentFactory* factory);
     void ReleaseVideoComponent();
     // False, container untouched, when the camera or its render manager cannot be had.
-    bool CreateContainer(IComponentFactory* factory, const VideoCapDeviceInfo& info, LocalVideoInfo::Container* container);
+    bool CreateContainer(IComponentFactory* factory, const VideoCapDeviceInfo& info,
+                         LocalVideoInfo::Container* container);
     static void ReleaseContainer(LocalVideoInfo::Container& container);
     LocalVideoInfo::Container* GetContainer(unsigned index);
     LocalVideoInfo::Container* FindContainer(unsigned id);

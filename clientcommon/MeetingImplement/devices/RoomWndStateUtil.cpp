@@ -110,8 +110,7 @@ void SetOldRoomWndState(RoomWndState* state, int layout_mode, int full_type) {
             ids.push_back(tab);
             ids.push_back(split);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -96,12 +96,8 @@ bool ServerMsgProcessor::HandleProcess(commonutil::Message* msg) {
             DrainSession(static_cast<RV_UINT16>(msg->l));
             m_dispatcher.FreeMsg(msg);
             break;
-        case MSG_SESSION_EVENT:
-            Deliver(msg);
-            break;
-        default:
-            m_dispatcher.FreeMsg(msg);
-            break;
+        case MSG_SESSION_EVENT: Deliver(msg); break;
+        default: m_dispatcher.FreeMsg(msg); break;
     }
     return true;
 }

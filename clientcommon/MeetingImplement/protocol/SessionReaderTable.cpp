@@ -15,8 +15,7 @@ constexpr CommandHandling kRefused = CommandHandling::kRefused;
 SessionReaderTable::SessionReaderTable(const char* server, std::initializer_list<CommandRoute> routes)
     : m_server(server ? server : ""), m_slots(new Slot[routes.size()]), m_count(routes.size()) {
     std::vector<CommandRoute> sorted(routes);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const CommandRoute& a, const CommandRoute& b) { return a.id < b.id; });
+    std::sort(sorted.begin(), sorted.end(), [](const CommandRoute& a, const CommandRoute& b) { return a.id < b.id; });
     for (size_t i = 0; i < m_count; ++i) m_slots[i].route = sorted[i];
 }
 
@@ -97,46 +96,47 @@ SessionReaderTable& FrontServerReaders() {
 }
 
 SessionReaderTable& MeetingServerReaders() {
-    static SessionReaderTable table("MeetingServerEventProcess", {
-        {6601, kRead, false},     // OnLogin
-        {6602, kRead, true},      // OnUserEnter
-        {6603, kRead, false},     // OnOutLineUser
-        {6604, kRead, false},     // OnKnockUser
-        {6605, kRead, false},     // OnUserLeave
-        {6606, kRead, false},     // OnKickUser
-        {6607, kRead, false},     // OnCloseRoom
-        {6608, kRead, true},      // OnUpdateUserAVInfo
-        {6609, kRead, true},      // OnSetUserState
-        {6610, kRead, false},     // OnSetMeetingState
-        {6611, kRead, false},     // OnRequestChairRights
-        {6612, kRead, false},     // OnSendChatMsg
-        {6613, kRead, true},      // OnSendRoomWndState
-        {6614, kWithout, false},  //
-        {6615, kRead, false},     // OnSetMeetingChar
-        {6616, kRead, false},     // OnSendFile
-        {6617, kWithout, false},  // waiting for admission
-        {6618, kRefused, false},  //
-        {6619, kRead, false},     // OnUpdateRoomData
-        {6620, kRefused, false},  //
-        {6622, kRead, false},     // OnSetVideoOSDParam
-        {6623, kRead, false},     // OnCreateGroupRoom
-        {6624, kRead, false},     // OnEnterGroupRoom
-        {6625, kRead, false},     // OnCloseGroupRoom
-        {6626, kRead, false},     // OnEnterMainRoom
-        {6628, kRead, false},     // OnQueryDeptInfo
-        {6629, kRead, false},     // OnCheckChatMsg
-        {6630, kRead, false},     // OnOperateRights
-        {6631, kRead, false},     // OnRolePermissionInfo, read by the event process itself
-        {6632, kRead, true},      // OnSetRolePermission
-        {6633, kRead, false},     // OnVideoPollingState
-        {6634, kRead, false},     // OnQueryRoomConfig
-        {6635, kRead, true},      // OnSetUserPermission
-        {6650, kWithout, false},  //
-        {6700, kRead, false},     // OnTransDataMsg
-        {6742, kRead, false},     // OnCallInvitation
-        {6744, kRead, false},     // OnHangup
-        {6745, kRead, false},     // OnCallInvitationState
-    });
+    static SessionReaderTable table("MeetingServerEventProcess",
+                                    {
+                                        {6601, kRead, false},     // OnLogin
+                                        {6602, kRead, true},      // OnUserEnter
+                                        {6603, kRead, false},     // OnOutLineUser
+                                        {6604, kRead, false},     // OnKnockUser
+                                        {6605, kRead, false},     // OnUserLeave
+                                        {6606, kRead, false},     // OnKickUser
+                                        {6607, kRead, false},     // OnCloseRoom
+                                        {6608, kRead, true},      // OnUpdateUserAVInfo
+                                        {6609, kRead, true},      // OnSetUserState
+                                        {6610, kRead, false},     // OnSetMeetingState
+                                        {6611, kRead, false},     // OnRequestChairRights
+                                        {6612, kRead, false},     // OnSendChatMsg
+                                        {6613, kRead, true},      // OnSendRoomWndState
+                                        {6614, kWithout, false},  //
+                                        {6615, kRead, false},     // OnSetMeetingChar
+                                        {6616, kRead, false},     // OnSendFile
+                                        {6617, kWithout, false},  // waiting for admission
+                                        {6618, kRefused, false},  //
+                                        {6619, kRead, false},     // OnUpdateRoomData
+                                        {6620, kRefused, false},  //
+                                        {6622, kRead, false},     // OnSetVideoOSDParam
+                                        {6623, kRead, false},     // OnCreateGroupRoom
+                                        {6624, kRead, false},     // OnEnterGroupRoom
+                                        {6625, kRead, false},     // OnCloseGroupRoom
+                                        {6626, kRead, false},     // OnEnterMainRoom
+                                        {6628, kRead, false},     // OnQueryDeptInfo
+                                        {6629, kRead, false},     // OnCheckChatMsg
+                                        {6630, kRead, false},     // OnOperateRights
+                                        {6631, kRead, false},  // OnRolePermissionInfo, read by the event process itself
+                                        {6632, kRead, true},   // OnSetRolePermission
+                                        {6633, kRead, false},  // OnVideoPollingState
+                                        {6634, kRead, false},  // OnQueryRoomConfig
+                                        {6635, kRead, true},   // OnSetUserPermission
+                                        {6650, kWithout, false},  //
+                                        {6700, kRead, false},     // OnTransDataMsg
+                                        {6742, kRead, false},     // OnCallInvitation
+                                        {6744, kRead, false},     // OnHangup
+                                        {6745, kRead, false},     // OnCallInvitationState
+                                    });
     return table;
 }
 

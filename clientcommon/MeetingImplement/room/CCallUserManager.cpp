@@ -5,8 +5,7 @@ namespace meetingcore {
 namespace {
 
 bool InProgress(CallUserInfo::CallUserStatus status) {
-    return status == CallUserInfo::PHONEJOINED || status == CallUserInfo::CALLING ||
-           status == CallUserInfo::HANGUPING;
+    return status == CallUserInfo::PHONEJOINED || status == CallUserInfo::CALLING || status == CallUserInfo::HANGUPING;
 }
 
 }  // namespace
@@ -17,13 +16,9 @@ void CCallUserManager::Reset() {
     m_setCallIng.clear();
 }
 
-void CCallUserManager::Init() {
-    Reset();
-}
+void CCallUserManager::Init() { Reset(); }
 
-void CCallUserManager::Clear() {
-    Reset();
-}
+void CCallUserManager::Clear() { Reset(); }
 
 BOOL CCallUserManager::AddCallUser(const CallUserInfo& info) {
     m_mapAllCallUser[info.id] = info;
@@ -44,9 +39,7 @@ BOOL CCallUserManager::DelCallUser(const CallUserInfo& info) {
     return TRUE;
 }
 
-BOOL CCallUserManager::IsHaveCallPhone() {
-    return m_mapAllCallUser.empty() ? FALSE : TRUE;
-}
+BOOL CCallUserManager::IsHaveCallPhone() { return m_mapAllCallUser.empty() ? FALSE : TRUE; }
 
 BOOL CCallUserManager::CheckIsCalling(const RV_STRING& strPhonenumber) {
     auto range = m_mapPhoneWithCallID.equal_range(strPhonenumber);

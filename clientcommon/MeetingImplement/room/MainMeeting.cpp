@@ -37,17 +37,11 @@ MeetingRoom::MainMeeting::MainMeeting(MeetingDataContainer* data)
 
 MeetingRoom::MainMeeting::~MainMeeting() = default;
 
-void MeetingRoom::MainMeeting::AddNotify(IMainMeetingNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MainMeeting::AddNotify(IMainMeetingNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MainMeeting::RemoveNotify(IMainMeetingNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MainMeeting::RemoveNotify(IMainMeetingNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MainMeeting::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MainMeeting::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 MeetingDataContainer* MeetingRoom::MainMeeting::Main() const {
     MeetingDataContainer* data = GetObj();

@@ -78,17 +78,11 @@ MeetingRoom::~MeetingRoom() {
     rooms.erase(std::remove(rooms.begin(), rooms.end(), this), rooms.end());
 }
 
-void MeetingRoom::AddNotify(IMeetingStateNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::AddNotify(IMeetingStateNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::RemoveNotify(IMeetingStateNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::RemoveNotify(IMeetingStateNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::GetFeatures(MeetingRoomFeatures* features) const {
     if (!features) return;

@@ -21,8 +21,8 @@ namespace {
 bool SameNoCase(const RV_STRING& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 bool IsSystemRole(const RV_STRING& code) {
-    return SameNoCase(code, OLD_PRESENTER_ROLE) || SameNoCase(code, PRESENTER_ROLE) ||
-           SameNoCase(code, MANEGE_ROLE) || SameNoCase(code, SUPPER_MANEGE_ROLE) || SameNoCase(code, CHAIRMAN_ROLE);
+    return SameNoCase(code, OLD_PRESENTER_ROLE) || SameNoCase(code, PRESENTER_ROLE) || SameNoCase(code, MANEGE_ROLE) ||
+           SameNoCase(code, SUPPER_MANEGE_ROLE) || SameNoCase(code, CHAIRMAN_ROLE);
 }
 
 }  // namespace
@@ -70,21 +70,13 @@ void RolePermissionEngine::OnUpdateUserPermission(const UserPermissionUpdateMap&
     }
 }
 
-void RolePermissionEngine::OnUpdateUserPermission(RV_UINT32 user, const RV_STRING& permission,
-                                                  PermissionState state) {
+void RolePermissionEngine::OnUpdateUserPermission(RV_UINT32 user, const RV_STRING& permission, PermissionState state) {
     PermissionAwardRef& held = m_user_permission_map[user];
     switch (state) {
-    case PS_ENABLE:
-        held[permission] = true;
-        break;
-    case PS_DISABLE:
-        held[permission] = false;
-        break;
-    case PS_RESTORE:
-        held.erase(permission);
-        break;
-    default:
-        break;
+        case PS_ENABLE: held[permission] = true; break;
+        case PS_DISABLE: held[permission] = false; break;
+        case PS_RESTORE: held.erase(permission); break;
+        default: break;
     }
 }
 
@@ -219,15 +211,13 @@ bool RolePermissionEngine::CheckUserPermission(BYTE* ret, MultiRolePermission pe
     return record != nullptr && CheckUserList(ret, permissions, *record);
 }
 
-bool RolePermissionEngine::CheckUserPermission(BYTE* ret, MultiRolePermission permissions,
-                                               const RoomUserInfo* user) {
+bool RolePermissionEngine::CheckUserPermission(BYTE* ret, MultiRolePermission permissions, const RoomUserInfo* user) {
     if (m_meeting_data == nullptr || UserManager() == nullptr || ret == nullptr) return false;
     if (user == nullptr) user = UserManager()->GetLocalUser();
     return CheckUserList(ret, permissions, *user);
 }
 
-bool RolePermissionEngine::CheckUserList(BYTE* ret, const MultiRolePermission& permissions,
-                                         const RoomUserInfo& user) {
+bool RolePermissionEngine::CheckUserList(BYTE* ret, const MultiRolePermission& permissions, const RoomUserInfo& user) {
     // Each entry gets the single check's answer, so an award or a lent role
     // decides a list exactly as it decides one code.
     for (std::size_t i = 0; i < permissions.size(); ++i) ret[i] = CheckUserPermission(permissions[i], &user) ? 1 : 0;
@@ -262,8 +252,7 @@ bool RolePermissionEngine::RoleHolds(const RV_STRING& role, RolePermission permi
 }
 
 bool RolePermissionEngine::CanCheck(RolePermission permission) const {
-    return m_meeting_data != nullptr && m_role_list &&
-           static_cast<int>(permission) >= 0 &&
+    return m_meeting_data != nullptr && m_role_list && static_cast<int>(permission) >= 0 &&
            static_cast<std::size_t>(permission) < RolePermissionCodeTable::Size();
 }
 

@@ -188,8 +188,8 @@ IUnknown* AppComponent::GetMsgPumpFactory() { return m_msg_pump_factory; }
 IUnknown* AppComponent::GetWebRequest() {
     if (m_web_request || !m_factory) return m_web_request;
     IWebRequest* request = nullptr;
-    HRESULT hr = m_factory->CreateComponent(CLSID_IWebRequest, IID_IWebRequest, nullptr,
-                                            reinterpret_cast<void**>(&request));
+    HRESULT hr =
+        m_factory->CreateComponent(CLSID_IWebRequest, IID_IWebRequest, nullptr, reinterpret_cast<void**>(&request));
     if (FAILED(hr) || !request || request->Init(0) != 0) {
         CVC_LOG_A("AppComponent::GetWebRequest no web request component,hr = %08x.\n", static_cast<unsigned>(hr));
         if (SUCCEEDED(hr)) ReleaseHeld(&request);

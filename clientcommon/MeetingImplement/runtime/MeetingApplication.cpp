@@ -11,32 +11,34 @@ namespace meetingcore {
 
 namespace {
 
-threadpump::IMsgPumpFactory* PumpFactory() { return CVApplication::GetInstance()->GetAppComponent()->AppMsgPumpFactory(); }
+threadpump::IMsgPumpFactory* PumpFactory() {
+    return CVApplication::GetInstance()->GetAppComponent()->AppMsgPumpFactory();
+}
 
 // The room's feature of a type 1-20; null for any other type.
 IAction* FeatureOf(const MeetingRoomFeatures& f, MeetingActionType type) {
     switch (type) {
-    case MAT_ROLE_PERMISSION: return f.role_permission;
-    case MAT_MEETING_CONTROL: return f.meeting_control;
-    case MAT_USER_CONTROL: return f.user_control;
-    case MAT_LOCK_ROOM: return f.lock_room;
-    case MAT_ROOMCHAR: return f.room_char;
-    case MAT_WATERMARK: return f.water_mark;
-    case MAT_ROLLCALL: return f.roll_call;
-    case MAT_MESSAGE: return f.message;
-    case MAT_FILE: return f.file;
-    case MAT_MEDIA_SHARE: return f.media_share;
-    case MAT_APP_SHARE: return f.app_share;
-    case MAT_VOTE_SHARE: return f.vote_share;
-    case MAT_AUDIO_SHARE: return f.audio_share;
-    case MAT_VIDEO_SHARE: return f.video_share;
-    case MAT_PTZ_CAMERA_CONTROL: return f.ptz_camera_control;
-    case MAT_VIRTUAL_VIDEO_DEVICE: return f.virtual_video_device;
-    case MAT_AVMIX_CONFIG: return f.av_mix_config;
-    case MAT_TERMINAL_INVITE: return f.terminal_invite;
-    case MAT_GROUP_MEETING: return f.group_meeting;
-    case MAT_MEETING_RECORDER: return f.meeting_recorder;
-    default: return nullptr;
+        case MAT_ROLE_PERMISSION: return f.role_permission;
+        case MAT_MEETING_CONTROL: return f.meeting_control;
+        case MAT_USER_CONTROL: return f.user_control;
+        case MAT_LOCK_ROOM: return f.lock_room;
+        case MAT_ROOMCHAR: return f.room_char;
+        case MAT_WATERMARK: return f.water_mark;
+        case MAT_ROLLCALL: return f.roll_call;
+        case MAT_MESSAGE: return f.message;
+        case MAT_FILE: return f.file;
+        case MAT_MEDIA_SHARE: return f.media_share;
+        case MAT_APP_SHARE: return f.app_share;
+        case MAT_VOTE_SHARE: return f.vote_share;
+        case MAT_AUDIO_SHARE: return f.audio_share;
+        case MAT_VIDEO_SHARE: return f.video_share;
+        case MAT_PTZ_CAMERA_CONTROL: return f.ptz_camera_control;
+        case MAT_VIRTUAL_VIDEO_DEVICE: return f.virtual_video_device;
+        case MAT_AVMIX_CONFIG: return f.av_mix_config;
+        case MAT_TERMINAL_INVITE: return f.terminal_invite;
+        case MAT_GROUP_MEETING: return f.group_meeting;
+        case MAT_MEETING_RECORDER: return f.meeting_recorder;
+        default: return nullptr;
     }
 }
 
@@ -82,7 +84,8 @@ bool MeetingApplication::Create(commonutil::IMsgPump* parent_pump, MeetingApplic
 
     const MeetingPartFactories& parts = MeetingParts();
     for (ServerMsgProcessor* link : {m_current_meeting->front_server, m_current_meeting->meeting_server}) {
-        if (commonutil::IMsgHandler* handler = parts.server_link.ViewOf(link)) m_msg_dispatcher->RegistMsgHandler(handler);
+        if (commonutil::IMsgHandler* handler = parts.server_link.ViewOf(link))
+            m_msg_dispatcher->RegistMsgHandler(handler);
     }
     m_startup = parts.startup.Create(m_current_meeting, m_msg_dispatcher, main_meeting != nullptr);
     m_meetingroom = parts.meeting_room.Create(m_current_meeting);
@@ -151,8 +154,8 @@ IAction* MeetingApplication::GetMeetingRoomAction(MeetingActionType type) {
     return FeatureOf(features, type);
 }
 
-void MeetingApplication::ForwardDeviceChange(AVShareDeviceChange::Kind kind, bool enable, RV_UINT32 value,
-                                             RV_INT32 id, const AudioParam* audio, const VideoParam* video) {
+void MeetingApplication::ForwardDeviceChange(AVShareDeviceChange::Kind kind, bool enable, RV_UINT32 value, RV_INT32 id,
+                                             const AudioParam* audio, const VideoParam* video) {
     const auto& hook = MeetingParts().av_share;
     if (!m_current_meeting || !m_current_meeting->av_share || !hook.device_change) return;
     AVShareDeviceChange change{kind};
@@ -166,13 +169,21 @@ void MeetingApplication::ForwardDeviceChange(AVShareDeviceChange::Kind kind, boo
 
 using Change = AVShareDeviceChange;
 
-void MeetingApplication::OnSetEnableCapDevice(bool enable) { ForwardDeviceChange(Change::SET_ENABLE_CAP_DEVICE, enable); }
-void MeetingApplication::OnSetCapVolume(RV_UINT32 volume) { ForwardDeviceChange(Change::SET_CAP_VOLUME, false, volume); }
-void MeetingApplication::OnApplyCapDevice(RV_UINT32 index) { ForwardDeviceChange(Change::APPLY_CAP_DEVICE, false, index); }
+void MeetingApplication::OnSetEnableCapDevice(bool enable) {
+    ForwardDeviceChange(Change::SET_ENABLE_CAP_DEVICE, enable);
+}
+void MeetingApplication::OnSetCapVolume(RV_UINT32 volume) {
+    ForwardDeviceChange(Change::SET_CAP_VOLUME, false, volume);
+}
+void MeetingApplication::OnApplyCapDevice(RV_UINT32 index) {
+    ForwardDeviceChange(Change::APPLY_CAP_DEVICE, false, index);
+}
 void MeetingApplication::OnSetEnablePlayDevice(bool enable) {
     ForwardDeviceChange(Change::SET_ENABLE_PLAY_DEVICE, enable);
 }
-void MeetingApplication::OnSetPlayVolume(RV_UINT32 volume) { ForwardDeviceChange(Change::SET_PLAY_VOLUME, false, volume); }
+void MeetingApplication::OnSetPlayVolume(RV_UINT32 volume) {
+    ForwardDeviceChange(Change::SET_PLAY_VOLUME, false, volume);
+}
 void MeetingApplication::OnApplyPlayDevice(RV_UINT32 index) {
     ForwardDeviceChange(Change::APPLY_PLAY_DEVICE, false, index);
 }

@@ -88,8 +88,8 @@ bool MeetingDataContainer::Init(commonutil::MessageDispatcher* dispatcher) {
     if (is_inited) return true;
     if (!user_manager || !meeting_config || !app_factory || !tamblin) {
         CVC_LOG_A("MeetingDataContainer::Init missing user manager %p, configuration %p, factory %p or transport %p.\n",
-                  static_cast<void*>(user_manager), static_cast<void*>(meeting_config),
-                  static_cast<void*>(app_factory), static_cast<void*>(tamblin));
+                  static_cast<void*>(user_manager), static_cast<void*>(meeting_config), static_cast<void*>(app_factory),
+                  static_cast<void*>(tamblin));
         return false;
     }
     const MeetingPartFactories& parts = MeetingParts();
@@ -101,7 +101,8 @@ bool MeetingDataContainer::Init(commonutil::MessageDispatcher* dispatcher) {
     file_share = parts.file_share.Create(app_factory, this, dispatcher);
     parts.video_polling.Destroy(&local_video_polling);
     local_video_polling = parts.video_polling.Create(this, dispatcher);
-    if (meeting_server && parts.server_link.init_test_user_enter) parts.server_link.init_test_user_enter(meeting_server);
+    if (meeting_server && parts.server_link.init_test_user_enter)
+        parts.server_link.init_test_user_enter(meeting_server);
     is_inited = true;
     return true;
 }
@@ -114,8 +115,8 @@ void MeetingDataContainer::UnInit() {
     parts.video_polling.Destroy(&local_video_polling);
 }
 
-void MeetingDataContainer::UpdateMeetingRoomInfo(RoomSrvInfo* server_info, RoomInfo* room_info,
-                                                 RoomConfig* room_config, RoomDefaultAVConfig* default_av) {
+void MeetingDataContainer::UpdateMeetingRoomInfo(RoomSrvInfo* server_info, RoomInfo* room_info, RoomConfig* room_config,
+                                                 RoomDefaultAVConfig* default_av) {
     if (!meeting_config) return;
     if (room_info) {
         RoomInfo room = *meeting_config->ReadRoomInfo();

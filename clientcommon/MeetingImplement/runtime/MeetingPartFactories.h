@@ -102,16 +102,16 @@ void InstallPart(PartHook<T, View, Args...>* hook, Creator creator) {
 // (the operation of that name with that argument).
 struct AVShareDeviceChange {
     enum Kind {
-        SET_ENABLE_CAP_DEVICE,    // enable
-        SET_CAP_VOLUME,           // value
-        APPLY_CAP_DEVICE,         // value: device index
-        SET_ENABLE_PLAY_DEVICE,   // enable
-        SET_PLAY_VOLUME,          // value
-        APPLY_PLAY_DEVICE,        // value: device index
-        APPLY_AUDIO_PARAM,        // audio
-        SET_ENABLE_VIDEO,         // enable
-        SET_DEFAULT_VIDEO_DEVICE, // id
-        APPLY_VIDEO_PARAM,        // id, video
+        SET_ENABLE_CAP_DEVICE,     // enable
+        SET_CAP_VOLUME,            // value
+        APPLY_CAP_DEVICE,          // value: device index
+        SET_ENABLE_PLAY_DEVICE,    // enable
+        SET_PLAY_VOLUME,           // value
+        APPLY_PLAY_DEVICE,         // value: device index
+        APPLY_AUDIO_PARAM,         // audio
+        SET_ENABLE_VIDEO,          // enable
+        SET_DEFAULT_VIDEO_DEVICE,  // id
+        APPLY_VIDEO_PARAM,         // id, video
     };
     Kind kind;
     bool enable = false;
@@ -124,26 +124,26 @@ struct AVShareDeviceChange {
 // The room's feature actions as IAction pointers, one per MeetingActionType
 // 1-20 (0 is the room itself); null while the room has not made them.
 struct MeetingRoomFeatures {
-    IAction* role_permission = nullptr;         // 1  m_meeting_role_permission
-    IAction* meeting_control = nullptr;         // 2  m_meeting_control
-    IAction* user_control = nullptr;            // 3  m_user_control
-    IAction* lock_room = nullptr;               // 4  m_lock_meeting
-    IAction* room_char = nullptr;               // 5  m_room_char
-    IAction* water_mark = nullptr;              // 6  m_water_mark
-    IAction* roll_call = nullptr;               // 7  m_roll_call
-    IAction* message = nullptr;                 // 8  m_meeting_msg
-    IAction* file = nullptr;                    // 9  m_meeting_file
-    IAction* media_share = nullptr;             // 10 m_media_share
-    IAction* app_share = nullptr;               // 11 m_app_share
-    IAction* vote_share = nullptr;              // 12 m_vote_share
-    IAction* audio_share = nullptr;             // 13 m_audio_share
-    IAction* video_share = nullptr;             // 14 m_video_share
-    IAction* ptz_camera_control = nullptr;      // 15 m_yt_camera_control
-    IAction* virtual_video_device = nullptr;    // 16 m_virtual_video_dev
-    IAction* av_mix_config = nullptr;           // 17 m_av_mix_config
-    IAction* terminal_invite = nullptr;         // 18 m_terminal_invite
-    IAction* group_meeting = nullptr;           // 19 m_group_meeting
-    IAction* meeting_recorder = nullptr;        // 20 m_meeting_recorder
+    IAction* role_permission = nullptr;       // 1  m_meeting_role_permission
+    IAction* meeting_control = nullptr;       // 2  m_meeting_control
+    IAction* user_control = nullptr;          // 3  m_user_control
+    IAction* lock_room = nullptr;             // 4  m_lock_meeting
+    IAction* room_char = nullptr;             // 5  m_room_char
+    IAction* water_mark = nullptr;            // 6  m_water_mark
+    IAction* roll_call = nullptr;             // 7  m_roll_call
+    IAction* message = nullptr;               // 8  m_meeting_msg
+    IAction* file = nullptr;                  // 9  m_meeting_file
+    IAction* media_share = nullptr;           // 10 m_media_share
+    IAction* app_share = nullptr;             // 11 m_app_share
+    IAction* vote_share = nullptr;            // 12 m_vote_share
+    IAction* audio_share = nullptr;           // 13 m_audio_share
+    IAction* video_share = nullptr;           // 14 m_video_share
+    IAction* ptz_camera_control = nullptr;    // 15 m_yt_camera_control
+    IAction* virtual_video_device = nullptr;  // 16 m_virtual_video_dev
+    IAction* av_mix_config = nullptr;         // 17 m_av_mix_config
+    IAction* terminal_invite = nullptr;       // 18 m_terminal_invite
+    IAction* group_meeting = nullptr;         // 19 m_group_meeting
+    IAction* meeting_recorder = nullptr;      // 20 m_meeting_recorder
 };
 
 struct MeetingPartFactories {

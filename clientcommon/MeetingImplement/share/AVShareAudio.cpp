@@ -283,12 +283,13 @@ void AVShareComponent::OnApplyAudioParam(const AudioParam& param) {
     config->WriteAudioParam(param);
     if (cap_changed) OnApplyCapDevice(static_cast<RV_UINT32>(param.cap_dev_index));
     if (play_changed) OnApplyPlayDevice(static_cast<RV_UINT32>(param.play_dev_index));
-    CVC_LOG_A("UseAudioParam:capIndex=%d,playIndex=%d,capVolume=%d, playVolume=%d, \n \t\tis_auto_adjust=%d,"
-              "is_cap_volume_auto_adjust=%d,encoder_id=%d,\n aec=%d,ans=%d,fec=%d,agc=%d,\n \t\t,vad=%d,"
-              "audio_engine=%d \n",
-              param.cap_dev_index, param.play_dev_index, param.cap_volume, param.play_volume, param.is_auto_adjust,
-              param.is_cap_volume_auto_adjust, param.encoder_id, param.aec, param.ans, param.fec, param.agc,
-              param.vad, param.audio_engine);
+    CVC_LOG_A(
+        "UseAudioParam:capIndex=%d,playIndex=%d,capVolume=%d, playVolume=%d, \n \t\tis_auto_adjust=%d,"
+        "is_cap_volume_auto_adjust=%d,encoder_id=%d,\n aec=%d,ans=%d,fec=%d,agc=%d,\n \t\t,vad=%d,"
+        "audio_engine=%d \n",
+        param.cap_dev_index, param.play_dev_index, param.cap_volume, param.play_volume, param.is_auto_adjust,
+        param.is_cap_volume_auto_adjust, param.encoder_id, param.aec, param.ans, param.fec, param.agc, param.vad,
+        param.audio_engine);
 }
 
 void AVShareComponent::RestartAudioCapture() {
@@ -361,7 +362,8 @@ void AVShareComponent::OnAudioDeviceChangeMessage(LPARAM l, RV_UINT userdata) {
 }
 
 void AVShareComponent::OnAudioRestartCaptureNotify() {
-    if (m_dispatcher) m_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_RESTART_AUDIO_CAPTURE_NOTIFY, 0, 0, 0);
+    if (m_dispatcher)
+        m_dispatcher->PostToDispatcher(GetHandlerIdentifier(), MEETING_MSG_RESTART_AUDIO_CAPTURE_NOTIFY, 0, 0, 0);
 }
 
 void AVShareComponent::OnRestartAudioCaptureMessage() {

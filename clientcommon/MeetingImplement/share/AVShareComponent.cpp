@@ -169,17 +169,17 @@ bool AVShareComponent::HandleProcess(commonutil::Message* msg) {
     const RV_UINT userdata = msg->userdata;
     if (m_dispatcher) m_dispatcher->FreeMsg(msg);
     switch (message) {
-    case MEETING_MSG_AVMP_NOTIFY:
-        CVC_LOG_A("AVShareComponent::HandleProcess:MEETING_MSG_AVMP_NOTIFY %d.\n", static_cast<int>(w));
-        OnAVMPNotify(w);
-        break;
-    case MEETING_MSG_DEVICE_CHANGE_NOTIFY:
-        CVC_LOG_A("AVShareComponent::HandleProcess:MEETING_MSG_DEVICE_CHANGE_NOTIFY %d.\n", static_cast<int>(w));
-        if (w == 1) OnAudioDeviceChangeMessage(l, userdata);
-        if (w == 2) OnVideoDeviceChangeMessage(l, userdata);
-        break;
-    case MEETING_MSG_RESTART_AUDIO_CAPTURE_NOTIFY: OnRestartAudioCaptureMessage(); break;
-    default: OnRenderMessage(message, w, l); break;
+        case MEETING_MSG_AVMP_NOTIFY:
+            CVC_LOG_A("AVShareComponent::HandleProcess:MEETING_MSG_AVMP_NOTIFY %d.\n", static_cast<int>(w));
+            OnAVMPNotify(w);
+            break;
+        case MEETING_MSG_DEVICE_CHANGE_NOTIFY:
+            CVC_LOG_A("AVShareComponent::HandleProcess:MEETING_MSG_DEVICE_CHANGE_NOTIFY %d.\n", static_cast<int>(w));
+            if (w == 1) OnAudioDeviceChangeMessage(l, userdata);
+            if (w == 2) OnVideoDeviceChangeMessage(l, userdata);
+            break;
+        case MEETING_MSG_RESTART_AUDIO_CAPTURE_NOTIFY: OnRestartAudioCaptureMessage(); break;
+        default: OnRenderMessage(message, w, l); break;
     }
     return true;
 }

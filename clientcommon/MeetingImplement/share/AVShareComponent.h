@@ -95,7 +95,9 @@ public:
 
     void SetAudioDeviceNotify(IAudioDeviceChangeNotify* notify) { m_meetingAudio_device_notify = notify; }
     void SetVideoDeviceNotify(IVideoDeviceChangeNotify* notify) { m_meetingVideo_device_notify = notify; }
-    void SetDefaultVideoDeviceNotify(IDefaultVideoDeviceChangeNotify* notify) { m_default_video_device_notify = notify; }
+    void SetDefaultVideoDeviceNotify(IDefaultVideoDeviceChangeNotify* notify) {
+        m_default_video_device_notify = notify;
+    }
     void SetAudioPlayVolumeChangeNotify(IAudioPlayVolumeChangeNotify* notify) {
         m_audio_play_volume_change_notify = notify;
     }

@@ -21,9 +21,9 @@ void AVShareComponent::StopRecord() { m_recorder.StopRecord(); }
 
 void AVShareComponent::PauseRestoreRecord() {
     switch (m_recorder.GetRecordState()) {
-    case RecordParam::RECORDSTATE_RECORDING: m_recorder.PauseRecord(); break;
-    case RecordParam::RECORDSTATE_PAUSE: m_recorder.RestoreRecord(); break;
-    default: break;
+        case RecordParam::RECORDSTATE_RECORDING: m_recorder.PauseRecord(); break;
+        case RecordParam::RECORDSTATE_PAUSE: m_recorder.RestoreRecord(); break;
+        default: break;
     }
 }
 

@@ -167,8 +167,9 @@ void AVShareComponent::SetRenderNotify(VideoViewInfo* param, WBASE_NOTIFY* notif
         CVC_LOG_A("AVShareComponent::SetRenderNotify Fail.\n");
         return;
     }
-    RenderNotifyUtilPtr table = param->render == m_remote_video_render_manager ? m_remote_render_notify_util
-                                                                               : LocalRenderTable(param->channel, false);
+    RenderNotifyUtilPtr table = param->render == m_remote_video_render_manager
+                                    ? m_remote_render_notify_util
+                                    : LocalRenderTable(param->channel, false);
     if (table) table->SetRenderNotify(param->render_id, notify);
 }
 
@@ -178,8 +179,9 @@ void AVShareComponent::DestroyVideoView(VideoViewInfo* param, bool is_remote) {
         CVC_LOG_A("AVShareComponent::DestroyVideoView Fail.\n");
         return;
     }
-    RenderNotifyUtilPtr table = param->render == m_remote_video_render_manager ? m_remote_render_notify_util
-                                                                               : LocalRenderTable(param->channel, false);
+    RenderNotifyUtilPtr table = param->render == m_remote_video_render_manager
+                                    ? m_remote_render_notify_util
+                                    : LocalRenderTable(param->channel, false);
     if (table) table->SetRenderNotify(param->render_id, nullptr);
     if (is_remote) RemoveViewState(*param);
     param->render->SetRawDataCallBack(param->render_id, nullptr, nullptr);
@@ -312,9 +314,8 @@ void AVShareComponent::PauseVideo(VideoViewInfo* param, bool is_remote, bool pau
         CVC_LOG_A("AVShareComponent::PauseVideo %d,%d.\n", is_remote, pause);
         return;
     }
-    CVC_LOG_A("AVShareComponent::PauseVideo [%d,%d] render id:%d, view:%d,%d;pause:%d.\n", param->user,
-              param->channel, param->render_id, static_cast<int>(reinterpret_cast<RV_UINT>(param->view)), is_remote,
-              pause);
+    CVC_LOG_A("AVShareComponent::PauseVideo [%d,%d] render id:%d, view:%d,%d;pause:%d.\n", param->user, param->channel,
+              param->render_id, static_cast<int>(reinterpret_cast<RV_UINT>(param->view)), is_remote, pause);
     if (!is_remote) return;
     WBASELIB::WAutoLock lock(&m_remote_video_state_mutex);
     UpdateViewState(*param, VS_RENDER, !pause);
@@ -334,8 +335,9 @@ void AVShareComponent::SetBackground(RV_UINT group, bool background) {
     for (const auto& [render_id, entry] : m_remote_video_state) {
         if (entry.view_group != group || entry.user == 0 || !entry.render || entry.state == 0) continue;
         if (entry.state & VS_RECV) {
-            CVC_LOG_A(background ? "Pause Recv Media [%d,%d] render id:%d.\n" : "Restore Recv Media [%d,%d] render id:%d.\n",
-                      entry.user, entry.channel, render_id);
+            CVC_LOG_A(
+                background ? "Pause Recv Media [%d,%d] render id:%d.\n" : "Restore Recv Media [%d,%d] render id:%d.\n",
+                entry.user, entry.channel, render_id);
             AVMPCall::PauseRecvMedia(m_avutil, entry.user, MEDIA_TYPE_VIDEO, entry.channel, background ? 1 : 0);
         }
         if ((entry.state & VS_RENDER) && m_remote_video_render_manager) {
@@ -515,7 +517,8 @@ HRESULT AVShareComponent::CreateVideoComponent() {
     SetAllVideoSource(cameras, true);
     IMeetingConfig* config = Config();
     IUserManager* users = Users();
-    const RoomConfig room = m_meeting_data->meeting_config ? m_meeting_data->meeting_config->GetRoomConfig() : RoomConfig();
+    const RoomConfig room =
+        m_meeting_data->meeting_config ? m_meeting_data->meeting_config->GetRoomConfig() : RoomConfig();
     if (!cameras.front().device || !room.enable_video || !config || !users) return 0;
     const RoomUserInfo* local = users->GetLocalUser();
     RoomUserInfo user = local ? *local : RoomUserInfo();
@@ -561,8 +564,8 @@ void AVShareComponent::OnVideoDeviceChangeMessage(LPARAM l, RV_UINT userdata) {
     SetAllVideoSource(*added, true);
     IMeetingConfig* config = Config();
     for (const auto& c : m_local_video_device.video_device_vector) {
-        const VideoParam* stored = config && c.add_available_dev ? config->ReadVideoParam(static_cast<RV_BYTE>(c.id))
-                                                                 : nullptr;
+        const VideoParam* stored =
+            config && c.add_available_dev ? config->ReadVideoParam(static_cast<RV_BYTE>(c.id)) : nullptr;
         if (stored) SetVideoDeviceParam(static_cast<BYTE>(c.id), *stored);
     }
     if (m_meetingVideo_device_notify) m_meetingVideo_device_notify->OnVideoDeviceChange(*added, *removed);

@@ -130,9 +130,9 @@ HRESULT FileShareComponent::InitWBComponent() {
     CVC_LOG_A("%s()\n", "InitWBComponent");
     const ClientConfig* client = CVApplication::GetInstance()->GetAppConfig()->ReadClientConfig();
     if (!m_factory || !m_file_manager || !client || !client->default_room_config.enable_wb) return 0;
-    HRESULT hr = m_factory->CreateComponent(multiwhiteboard::CLSID_WMultiWhiteBoard,
-                                            multiwhiteboard::IID_IWMultiWhiteBoard, nullptr,
-                                            reinterpret_cast<void**>(&m_multi_whiteboard));
+    HRESULT hr =
+        m_factory->CreateComponent(multiwhiteboard::CLSID_WMultiWhiteBoard, multiwhiteboard::IID_IWMultiWhiteBoard,
+                                   nullptr, reinterpret_cast<void**>(&m_multi_whiteboard));
     if (FAILED(hr) || !m_multi_whiteboard) {
         CVC_LOG_A("Create MultiWhiteBoard Component Failed.\n");
         m_multi_whiteboard = nullptr;
@@ -199,10 +199,10 @@ void FileShareComponent::LogoutWBServer() {
 HRESULT FileShareComponent::InitRemoteFileConvertComponent() {
     CVC_LOG_A("%s()\n", "InitRemoteFileConvertComponent");
     if (m_remote_file_convert) return S_OK;
-    HRESULT hr = m_factory ? m_factory->CreateComponent(filemanager::CLSID_FileManager2,
-                                                        filemanager::IID_IRemoteFileConvert, nullptr,
-                                                        reinterpret_cast<void**>(&m_remote_file_convert))
-                           : E_FAIL;
+    HRESULT hr = m_factory
+                     ? m_factory->CreateComponent(filemanager::CLSID_FileManager2, filemanager::IID_IRemoteFileConvert,
+                                                  nullptr, reinterpret_cast<void**>(&m_remote_file_convert))
+                     : E_FAIL;
     if (FAILED(hr) || !m_remote_file_convert) {
         CVC_LOG_A("CConfDataContainer::InitRemoteFileConvertComponent failed2.\n");
         m_remote_file_convert = nullptr;

@@ -90,41 +90,41 @@ void MeetingLocalVideoPolling::OperateVP(VideoPollingParam::Operate op, const Vi
     if (!m_dispatcher) return;
     WBASELIB::WAutoLock lock(&m_mutex);
     switch (op) {
-    case VideoPollingParam::OP_ADD:
-        m_vp_map[param.id] = param;
-        if (param.state == kStateRunning) InsertRunning(param);
-        break;
-    case VideoPollingParam::OP_MODIFY: {
-        auto it = m_vp_map.find(param.id);
-        if (it == m_vp_map.end()) return;
-        const RV_BYTE old_state = it->second.state;
-        it->second = param;
-        auto running = m_started_vp_map.find(param.id);
-        if (old_state != param.state) {
-            if (param.state == kStateRunning) {
-                InsertRunning(param);
-            } else if (running != m_started_vp_map.end()) {
-                running->second.sleep_time = 0;
-                running->second.current.operate = VideoPollingState::STOP;
+        case VideoPollingParam::OP_ADD:
+            m_vp_map[param.id] = param;
+            if (param.state == kStateRunning) InsertRunning(param);
+            break;
+        case VideoPollingParam::OP_MODIFY: {
+            auto it = m_vp_map.find(param.id);
+            if (it == m_vp_map.end()) return;
+            const RV_BYTE old_state = it->second.state;
+            it->second = param;
+            auto running = m_started_vp_map.find(param.id);
+            if (old_state != param.state) {
+                if (param.state == kStateRunning) {
+                    InsertRunning(param);
+                } else if (running != m_started_vp_map.end()) {
+                    running->second.sleep_time = 0;
+                    running->second.current.operate = VideoPollingState::STOP;
+                }
+            } else if (running != m_started_vp_map.end() &&
+                       running->second.current.operate != VideoPollingState::STOP) {
+                // The running rotation takes the new place and pace; its users stay.
+                running->second.current.screen = param.screen;
+                running->second.current.position = param.position;
+                running->second.current.interval = param.interval;
             }
-        } else if (running != m_started_vp_map.end() &&
-                   running->second.current.operate != VideoPollingState::STOP) {
-            // The running rotation takes the new place and pace; its users stay.
-            running->second.current.screen = param.screen;
-            running->second.current.position = param.position;
-            running->second.current.interval = param.interval;
+            break;
         }
-        break;
-    }
-    case VideoPollingParam::OP_DELETE: {
-        auto it = m_vp_map.find(param.id);
-        if (it == m_vp_map.end()) return;
-        auto running = m_started_vp_map.find(param.id);
-        if (running != m_started_vp_map.end()) running->second.current.operate = VideoPollingState::STOP;
-        it->second.state = kStateDeleted;
-        break;
-    }
-    default: CVC_LOG_A("MeetingLocalVideoPolling::OperateVP unknown operate %d.\n", static_cast<int>(op)); break;
+        case VideoPollingParam::OP_DELETE: {
+            auto it = m_vp_map.find(param.id);
+            if (it == m_vp_map.end()) return;
+            auto running = m_started_vp_map.find(param.id);
+            if (running != m_started_vp_map.end()) running->second.current.operate = VideoPollingState::STOP;
+            it->second.state = kStateDeleted;
+            break;
+        }
+        default: CVC_LOG_A("MeetingLocalVideoPolling::OperateVP unknown operate %d.\n", static_cast<int>(op)); break;
     }
 }
 
@@ -142,9 +142,9 @@ void MeetingLocalVideoPolling::ProcessSleepVP() {
     for (RV_UINT32 user : m_new_user) {
         for (auto it = m_sleep_vp_map.begin(); it != m_sleep_vp_map.end();) {
             auto param = m_vp_map.find(it->first);
-            const bool wakes = param != m_vp_map.end() && param->second.state != kStateDeleted &&
-                               std::find(param->second.users.begin(), param->second.users.end(), user) !=
-                                   param->second.users.end();
+            const bool wakes =
+                param != m_vp_map.end() && param->second.state != kStateDeleted &&
+                std::find(param->second.users.begin(), param->second.users.end(), user) != param->second.users.end();
             if (wakes) {
                 m_started_vp_map[it->first] = it->second;
                 it = m_sleep_vp_map.erase(it);
@@ -194,7 +194,7 @@ void MeetingLocalVideoPolling::ProcessVP(RV_INT32 elapsed) {
 }
 
 MeetingLocalVideoPolling::UpdateReturn MeetingLocalVideoPolling::UpdateVPState(const VideoPollingParam* param,
-                                                                                VideoPollingState* state) {
+                                                                               VideoPollingState* state) {
     if (!param || !state || param->users.size() < 2) return UR_NONE;
     const UintList& users = param->users;
     auto restart = [&] {

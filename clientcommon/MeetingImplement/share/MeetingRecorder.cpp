@@ -49,10 +49,10 @@ std::string MakeRecordFileName(const RecordParam& param, const std::tm& local) {
     if (n < 0 || static_cast<size_t>(n) >= sizeof(base)) return std::string();
     std::string ext;
     switch (param.record_type) {
-    case RecordParam::RECORDTYPE_WMA: ext = ".wma"; break;
-    case RecordParam::RECORDTYPE_MP4: ext = ".mp4"; break;
-    case RecordParam::RECORDTYPE_WMV: ext = ".wmv"; break;
-    default: break;
+        case RecordParam::RECORDTYPE_WMA: ext = ".wma"; break;
+        case RecordParam::RECORDTYPE_MP4: ext = ".mp4"; break;
+        case RecordParam::RECORDTYPE_WMV: ext = ".wmv"; break;
+        default: break;
     }
     // Two recordings in one second must not share a file.
     std::string name = base + ext;
@@ -161,9 +161,7 @@ void MeetingRecorder::OnRecvMedia(DWORD dwUserID, BYTE bMediaType, BYTE bMediaID
     if (m_recorder_instance) m_recorder_instance->OnRecvMedia(dwUserID, bMediaType, bMediaID, bRecv);
 }
 
-DWORD MeetingRecorder::GetRecordSeconds() {
-    return m_recorder_instance ? m_recorder_instance->GetRecordSeconds() : 0;
-}
+DWORD MeetingRecorder::GetRecordSeconds() { return m_recorder_instance ? m_recorder_instance->GetRecordSeconds() : 0; }
 
 void MeetingRecorder::SelectPlayDataSource(bool system_play) {
     m_record_system_play = system_play;

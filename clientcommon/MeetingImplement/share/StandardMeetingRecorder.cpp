@@ -111,8 +111,8 @@ HRESULT StandardMeetingRecorder::CreateAudioGroup(const WAVEFORMATEX& format) {
         CVC_LOG_A("Get Component Factory Failed.\n");
         return E_FAIL;
     }
-    HRESULT hr = factory->CreateComponent(CLSID_AudioGroup, IID_IAudioGroup, nullptr,
-                                          reinterpret_cast<void**>(&m_audio_group));
+    HRESULT hr =
+        factory->CreateComponent(CLSID_AudioGroup, IID_IAudioGroup, nullptr, reinterpret_cast<void**>(&m_audio_group));
     if (FAILED(hr) || !m_audio_group) {
         CVC_LOG_A("Create Audio Group Component Failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
         m_audio_group = nullptr;
@@ -152,7 +152,8 @@ BOOL StandardMeetingRecorder::StartRecord() {
     if (ok) {
         const HRESULT hr = m_screen_recorder->Start(&record, wide);
         if (FAILED(hr)) {
-            CVC_LOG_A("Start Screen Recorder failed,StartRecord failed,wszFileName = %s\n", m_strRecordFilePath.c_str());
+            CVC_LOG_A("Start Screen Recorder failed,StartRecord failed,wszFileName = %s\n",
+                      m_strRecordFilePath.c_str());
             ok = false;
         }
     }

@@ -63,8 +63,8 @@ void CloseCore() {
 
 // Tries the core in one directory. Only absolute directories are tried: a
 // relative one would resolve against the current directory.
-HRESULT LoadFromDirectory(BOOL bRunServer, const std::string& list, const std::string& dir,
-                          const std::string& logPath, IComponentFactory** ppFactory) {
+HRESULT LoadFromDirectory(BOOL bRunServer, const std::string& list, const std::string& dir, const std::string& logPath,
+                          IComponentFactory** ppFactory) {
     if (!IsAbsolute(dir)) return E_INVALIDARG;
     std::string path = dir;
     if (path.back() != '/') path += '/';

@@ -16,8 +16,8 @@ size_t WideLen(const wchar_t* s) { return std::wcslen(s); }
 
 // Converts into `out` of nSize units of `unit` bytes, keeping the last unit
 // for the terminator. Returns the units written.
-RV_INT32 ConvertTerminated(const char* from, const char* to, const void* in, size_t inBytes, void* out,
-                           RV_INT32 nSize, size_t unit) {
+RV_INT32 ConvertTerminated(const char* from, const char* to, const void* in, size_t inBytes, void* out, RV_INT32 nSize,
+                           size_t unit) {
     if (out == nullptr || nSize <= 0) return 0;
     std::memset(out, 0, static_cast<size_t>(nSize) * unit);
     if (nSize == 1) return 0;
@@ -44,8 +44,7 @@ bool HandleEmpty(bool empty, Out* out, RV_INT32 nSize, RV_INT32* result) {
 
 }  // namespace
 
-RV_INT32 StringConvert(const char* from, const char* to, const char* in, size_t inLen, char* out,
-                       size_t outLen) {
+RV_INT32 StringConvert(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outLen) {
     if (from == nullptr || to == nullptr || in == nullptr || out == nullptr) return 0;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
@@ -141,9 +140,9 @@ RV_INT32 ConvertUnicodeToUnicode16(const wchar_t* in, unsigned short* out, RV_IN
     std::memset(out, 0, static_cast<size_t>(nSize) * sizeof(unsigned short));
     // The mark takes the first unit, so the text after it always leaves room
     // for the terminator once the mark is dropped.
-    RV_INT32 bytes = StringConvert("wchar_t", "unicode", reinterpret_cast<const char*>(in),
-                                   WideLen(in) * sizeof(wchar_t), reinterpret_cast<char*>(out),
-                                   static_cast<size_t>(nSize) * sizeof(unsigned short));
+    RV_INT32 bytes =
+        StringConvert("wchar_t", "unicode", reinterpret_cast<const char*>(in), WideLen(in) * sizeof(wchar_t),
+                      reinterpret_cast<char*>(out), static_cast<size_t>(nSize) * sizeof(unsigned short));
     RV_INT32 units = bytes / static_cast<RV_INT32>(sizeof(unsigned short));
     if (units == 0) {  // a failure may leave a part that fills the buffer
         std::memset(out, 0, static_cast<size_t>(nSize) * sizeof(unsigned short));

@@ -32,16 +32,16 @@ bool ReadHex(const wchar_t* text, int pos, int digits, RV_UINT32* value) {
 int StringFromGUID2(const _GUID& g, char* out, int ccMax) {
     if (out == nullptr || ccMax < kGuidTextLength + 1) return 0;
     std::snprintf(out, static_cast<size_t>(ccMax), "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.Data1,
-                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                  g.Data4[6], g.Data4[7]);
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
     return kGuidTextLength;
 }
 
 int StringFromGUID2(const _GUID& g, wchar_t* out, int ccMax) {
     if (out == nullptr || ccMax < kGuidTextLength + 1) return 0;
     std::swprintf(out, static_cast<size_t>(ccMax), L"{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.Data1,
-                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                  g.Data4[6], g.Data4[7]);
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
     return kGuidTextLength;
 }
 

@@ -50,8 +50,7 @@ void IPAddrToString(const in6_addr& addr, char* out) {
     const unsigned char* b = addr.s6_addr;
     unsigned g[8];
     for (int i = 0; i < 8; ++i) g[i] = (static_cast<unsigned>(b[2 * i]) << 8) | b[2 * i + 1];
-    std::snprintf(out, 40, "%04X:%04X:%04X:%04X:%04X:%04X:%04X:%04X", g[0], g[1], g[2], g[3], g[4], g[5], g[6],
-                  g[7]);
+    std::snprintf(out, 40, "%04X:%04X:%04X:%04X:%04X:%04X:%04X:%04X", g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
 }
 
 void IPAddrToString(const sockaddr* addr, char* out) {

@@ -9,7 +9,8 @@ namespace WBASELIB {
 RV_UINT32 GetTickCount() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<RV_UINT32>(static_cast<RV_UINT64>(ts.tv_sec) * 1000u + static_cast<RV_UINT64>(ts.tv_nsec) / 1000000u);
+    return static_cast<RV_UINT32>(static_cast<RV_UINT64>(ts.tv_sec) * 1000u +
+                                  static_cast<RV_UINT64>(ts.tv_nsec) / 1000000u);
 }
 
 RV_UINT32 timeGetTime() { return GetTickCount(); }

@@ -57,8 +57,7 @@ TAMBLIN_EXPORT HRESULT CPDllCreateComponent2(REFCLSID rClsID, REFIID riid, IUnkn
 
 TAMBLIN_EXPORT HRESULT CPDllCreateComponent(REFCLSID rClsID, REFIID riid, IUnknown* pUnkOuter,
                                             IComponentFactory* pFactory, void** ppv) {
-    return CPDllCreateComponent2(rClsID, riid, pUnkOuter, pFactory, ppv, g_ComponentTemplates,
-                                 g_cComponentTemplates);
+    return CPDllCreateComponent2(rClsID, riid, pUnkOuter, pFactory, ppv, g_ComponentTemplates, g_cComponentTemplates);
 }
 
 TAMBLIN_EXPORT HRESULT CPDllCanUnloadNow() { return CFrameBaseObject::ObjectsActive() == 0 ? S_OK : S_FALSE; }
@@ -91,8 +90,7 @@ TAMBLIN_EXPORT HRESULT WDllCreateComponent(REFCLSID rClsID, REFIID riid, IUnknow
     FWInitRVLogger(pFactory, kLoggerName, VeRazizud::LOG_TO_FILE);
     tamblin::SetLogSink(&VeRazizud::WriteTraceLine);
     tamblin::TamblinLog("Create Tamblin Component,Version = %s.\n", g_szTamblinVersion);
-    return CPDllCreateComponent2(rClsID, riid, pUnkOuter, pFactory, ppv, g_ComponentTemplates,
-                                 g_cComponentTemplates);
+    return CPDllCreateComponent2(rClsID, riid, pUnkOuter, pFactory, ppv, g_ComponentTemplates, g_cComponentTemplates);
 }
 
 TAMBLIN_EXPORT HRESULT CVDll(ComponentDll* pDll) {

@@ -272,8 +272,7 @@ HRESULT CWTamblin::SetSessionTimeout(RV_UINT16 nSessionID, RV_UINT32 dwTimeout) 
     return m_Sessions.SetSessionTimeout(nSessionID, dwTimeout);
 }
 
-HRESULT CWTamblin::SetSessionParam(RV_UINT16 nSessionID, RV_INT32 nParamType, const char* pValue,
-                                   RV_INT32 nValueSize) {
+HRESULT CWTamblin::SetSessionParam(RV_UINT16 nSessionID, RV_INT32 nParamType, const char* pValue, RV_INT32 nValueSize) {
     return m_Sessions.SetSessionParam(nSessionID, nParamType, pValue, nValueSize);
 }
 
@@ -288,8 +287,8 @@ HRESULT CWTamblin::SetPreferAddr(RV_UINT32 dwPreferAddr) {
     return S_OK;
 }
 
-RV_UINT32 CWTamblin::ParseAndSortAddrLink(const char* szServerAddrLink, RV_UINT32 dwAddrTypeMask, RV_UINT32,
-                                          HANDLE, SESSIONSRVADDRITEM** ppSrvAddrItem) {
+RV_UINT32 CWTamblin::ParseAndSortAddrLink(const char* szServerAddrLink, RV_UINT32 dwAddrTypeMask, RV_UINT32, HANDLE,
+                                          SESSIONSRVADDRITEM** ppSrvAddrItem) {
     if (szServerAddrLink == nullptr || ppSrvAddrItem == nullptr) return 0;
     std::vector<ServerAddrItem> list;
     if (!m_GlobalConfig.m_ServerSelector.ParseAndSortServer(szServerAddrLink, list, dwAddrTypeMask, TRUE)) return 0;

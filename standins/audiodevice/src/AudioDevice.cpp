@@ -29,7 +29,9 @@ double Level(const int16_t* samples, size_t n) {
     return n ? std::sqrt(sum / n) : 0.0;
 }
 
-RV_INT32 EnergyOf(double level) { return std::min<RV_INT32>(kMaxEnergy, static_cast<RV_INT32>(level * kMaxEnergy / 32768.0 * 4)); }
+RV_INT32 EnergyOf(double level) {
+    return std::min<RV_INT32>(kMaxEnergy, static_cast<RV_INT32>(level * kMaxEnergy / 32768.0 * 4));
+}
 
 int16_t Clip(double v) { return static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, v))); }
 
@@ -236,8 +238,8 @@ HRESULT AudioDevice::WritePlaySource(RV_UINT32 nSourceID, const BYTE* pData, RV_
     return S_OK;
 }
 
-static HRESULT AddSink(std::recursive_mutex& deliver, std::mutex& state, std::vector<std::pair<IAudioDataSink*, RV_UINT>>& sinks,
-                       IAudioDataSink* sink, RV_UINT user) {
+static HRESULT AddSink(std::recursive_mutex& deliver, std::mutex& state,
+                       std::vector<std::pair<IAudioDataSink*, RV_UINT>>& sinks, IAudioDataSink* sink, RV_UINT user) {
     if (!sink) return E_POINTER;
     std::lock_guard<std::recursive_mutex> hold(deliver);
     std::lock_guard<std::mutex> guard(state);

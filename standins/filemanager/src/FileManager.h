@@ -78,7 +78,7 @@ private:
     std::string m_send_folder;
     filemanager::IFileListNotify* m_notify = nullptr;
     std::mutex m_report_lock;
-    ServerLink m_link;  // work thread only
+    ServerLink m_link;                                 // work thread only
     filemanager::IFileManager* m_converted = nullptr;  // one reference, IRemoteFileConvert only
     std::thread m_thread;
 };

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "AddrConfig.h"
-#include "wbaselib/ComRef.h"
 #include "ComponentRegistry.h"
 #include "ConfigCenter.h"
 #include "IComponentFactory.h"
@@ -18,6 +17,7 @@
 #include "MemoryAllocator.h"
 #include "RefCounted.h"
 #include "TimerAllocator.h"
+#include "wbaselib/ComRef.h"
 
 namespace plinthstandin {
 using WBASELIB::ComRef;

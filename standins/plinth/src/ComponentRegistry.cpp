@@ -13,19 +13,9 @@ namespace {
 // The component libraries this core knows; tests and further stand-ins add
 // theirs through RegisterLibraryName.
 const char* const kKnownLibraries[] = {
-    "libTamblin.so",
-    "libPumpFactory.so",
-    "libWebRequest.so",
-    "libMeetingManager.so",
-    "libAudioDevice.so",
-    "libVideoDevice.so",
-    "libVncViewer.so",
-    "libMultiAVMP.so",
-    "libVideoRenderManager.so",
-    "libMediaGraber.so",
-    "libScreenRecorder.so",
-    "libFileManager.so",
-    "libWhiteBoard.so",
+    "libTamblin.so",        "libPumpFactory.so", "libWebRequest.so", "libMeetingManager.so",     "libAudioDevice.so",
+    "libVideoDevice.so",    "libVncViewer.so",   "libMultiAVMP.so",  "libVideoRenderManager.so", "libMediaGraber.so",
+    "libScreenRecorder.so", "libFileManager.so", "libWhiteBoard.so",
 };
 
 // Names added while this copy of the core is loaded.
@@ -126,8 +116,7 @@ ComponentRegistry::Library* ComponentRegistry::FindLibrary(REFCLSID clsid) {
     return nullptr;
 }
 
-HRESULT ComponentRegistry::Create(REFCLSID clsid, REFIID iid, IUnknown* outer, IComponentFactory* factory,
-                                  void** ppv) {
+HRESULT ComponentRegistry::Create(REFCLSID clsid, REFIID iid, IUnknown* outer, IComponentFactory* factory, void** ppv) {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     Library* library = FindLibrary(clsid);

@@ -17,8 +17,7 @@ public:
     // is not text.
     HRESULT CreateLog(const WCHAR* wszLogName, RV_INT32 nLevel, RV_INT32 nMode, IWLog** ppLog) override;
     // The stand-in writes no encrypted files: asking for one gives E_NOTIMPL.
-    HRESULT CreateLog2(const WCHAR* wszLogName, RV_INT32 nLevel, RV_INT32 nMode, BOOL bEncrypt,
-                       IWLog** ppLog) override;
+    HRESULT CreateLog2(const WCHAR* wszLogName, RV_INT32 nLevel, RV_INT32 nMode, BOOL bEncrypt, IWLog** ppLog) override;
 
 private:
     std::shared_ptr<LogFileSet> m_files;

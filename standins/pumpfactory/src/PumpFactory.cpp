@@ -74,17 +74,10 @@ bool PumpFactory::CreateMsgPump(commonutil::PumpAbility ability, commonutil::IMs
     SweepUnjoined();
     std::unique_ptr<commonutil::MsgPump> pump;
     switch (ability) {
-    case commonutil::PA_REPEATER:
-        pump = std::make_unique<commonutil::MsgPump>(commonutil::PA_REPEATER);
-        break;
-    case commonutil::PA_MAIN_THREAD:
-        pump = std::make_unique<MainThreadPump>();
-        break;
-    case commonutil::PA_WORK_THREAD:
-        pump = std::make_unique<WorkThreadPump>();
-        break;
-    default:
-        return false;
+        case commonutil::PA_REPEATER: pump = std::make_unique<commonutil::MsgPump>(commonutil::PA_REPEATER); break;
+        case commonutil::PA_MAIN_THREAD: pump = std::make_unique<MainThreadPump>(); break;
+        case commonutil::PA_WORK_THREAD: pump = std::make_unique<WorkThreadPump>(); break;
+        default: return false;
     }
     if (!pump->RegistMsgHandler(pump.get())) return false;
     if (ability == commonutil::PA_MAIN_THREAD) {

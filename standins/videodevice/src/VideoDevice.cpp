@@ -64,7 +64,8 @@ VideoDevice::~VideoDevice() {
 HRESULT VideoDevice::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IVideoDevice) return devicestandin::Answer(static_cast<IVideoDevice*>(this), ppv);
+    if (riid == IID_IUnknown || riid == IID_IVideoDevice)
+        return devicestandin::Answer(static_cast<IVideoDevice*>(this), ppv);
     if (riid == IID_IVideoRenderManager) return RenderManager(ppv);
     return E_NOINTERFACE;
 }

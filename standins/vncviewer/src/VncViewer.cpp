@@ -38,7 +38,8 @@ VncViewer::~VncViewer() {
 HRESULT VncViewer::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IVncViewMP) return devicestandin::Answer(static_cast<IVncViewMP*>(this), ppv);
+    if (riid == IID_IUnknown || riid == IID_IVncViewMP)
+        return devicestandin::Answer(static_cast<IVncViewMP*>(this), ppv);
     return E_NOINTERFACE;
 }
 

@@ -104,8 +104,7 @@ TEST(SingletonAtExit, NeverDestroyedOnesGoInReverseOrderOfFirstConstruction) {
             std::fputs("exiting ", stderr);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0),
-        "^explicit-gone exiting second-hook second-gone first-hook first-gone $");
+        ::testing::ExitedWithCode(0), "^explicit-gone exiting second-hook second-gone first-hook first-gone $");
 }
 
 struct Meeting {

@@ -17,13 +17,13 @@
 #include "QtLoop.h"
 #include "pumpfactory/PumpFactory.h"
 
+using appenv::Drain;
+using appenv::OnGuiThread;
+using appenv::RunUntil;
 using commonutil::IMsgPump;
 using commonutil::Message;
 using commonutil::MessageDispatcher;
 using pumpfactory::PumpFactory;
-using appenv::Drain;
-using appenv::OnGuiThread;
-using appenv::RunUntil;
 
 namespace {
 

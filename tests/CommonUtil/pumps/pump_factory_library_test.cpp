@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ComponentDll.h"
 #include "CommonUtil/IPumpFactory.h"
+#include "ComponentDll.h"
 #include "PumpTestSupport.h"
 #include "frameworksdk/FrameworkBootstrap.h"
 

@@ -20,9 +20,9 @@ namespace {
 struct Step {
     enum Kind { Add, Remove, RemoveMsg, RemoveAll, Post, Deliver, When };
     Kind kind;
-    char handler = 0;     // Add, Remove, When; the target of Post (0: every handler)
-    RV_UINT32 msg = 0;    // Add, RemoveMsg, Post, When
-    Kind then = Add;      // When: what the handler does when it receives msg
+    char handler = 0;   // Add, Remove, When; the target of Post (0: every handler)
+    RV_UINT32 msg = 0;  // Add, RemoveMsg, Post, When
+    Kind then = Add;    // When: what the handler does when it receives msg
     char then_handler = 0;
     RV_UINT32 then_msg = 0;
 };
@@ -60,37 +60,27 @@ public:
 private:
     void Apply(Step::Kind kind, char h, RV_UINT32 msg, const Step& step) {
         switch (kind) {
-        case Step::Add:
-            m_pump.AddMsgHandler(msg, m_handlers[h].get());
-            break;
-        case Step::Remove:
-            m_pump.RemoveMsgHandler(m_handlers[h].get());
-            break;
-        case Step::RemoveMsg:
-            m_pump.RemoveMsgHandler(msg);
-            break;
-        case Step::RemoveAll:
-            m_pump.RemoveAllMsgHandler();
-            break;
-        case Step::Post: {
-            Message& payload = m_payloads.emplace_back(Message{msg, 0, 0, 0});
-            RV_UINT32 target = h ? m_handlers[h]->GetHandlerIdentifier() : 0;
-            m_pump.PostToPump(msg, target, &payload, false);
-            break;
-        }
-        case Step::Deliver:
-            m_pump.Deliver();
-            break;
-        case Step::When: {
-            Step::Kind then = step.then;
-            char then_h = step.then_handler;
-            RV_UINT32 then_m = step.then_msg;
-            RV_UINT32 on = step.msg;
-            m_handlers[h]->reaction = [this, then, then_h, then_m, on](Message* m) {
-                if (m && m->message == on) Apply(then, then_h, then_m, Step{then, then_h, then_m});
-            };
-            break;
-        }
+            case Step::Add: m_pump.AddMsgHandler(msg, m_handlers[h].get()); break;
+            case Step::Remove: m_pump.RemoveMsgHandler(m_handlers[h].get()); break;
+            case Step::RemoveMsg: m_pump.RemoveMsgHandler(msg); break;
+            case Step::RemoveAll: m_pump.RemoveAllMsgHandler(); break;
+            case Step::Post: {
+                Message& payload = m_payloads.emplace_back(Message{msg, 0, 0, 0});
+                RV_UINT32 target = h ? m_handlers[h]->GetHandlerIdentifier() : 0;
+                m_pump.PostToPump(msg, target, &payload, false);
+                break;
+            }
+            case Step::Deliver: m_pump.Deliver(); break;
+            case Step::When: {
+                Step::Kind then = step.then;
+                char then_h = step.then_handler;
+                RV_UINT32 then_m = step.then_msg;
+                RV_UINT32 on = step.msg;
+                m_handlers[h]->reaction = [this, then, then_h, then_m, on](Message* m) {
+                    if (m && m->message == on) Apply(then, then_h, then_m, Step{then, then_h, then_m});
+                };
+                break;
+            }
         }
     }
 

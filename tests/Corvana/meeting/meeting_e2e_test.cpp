@@ -22,12 +22,12 @@
 #include "Common/CVAppRuntime.h"
 #include "Common/RvGuiApplication.h"
 #include "Common/RvQmlEngine.h"
-#include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
-#include "MeetingInside/MeetingRoom/Video/VideoInfo.h"
-#include "MeetingInside/MeetingRoom/Video/VideoListModel.h"
 #include "MeetingCore/IMeetingApplication.h"
 #include "MeetingCore/IMeetingUserControlAction.h"
 #include "MeetingInside/MeetingRoom/MeetingRoomPresenter.h"
+#include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
+#include "MeetingInside/MeetingRoom/Video/VideoInfo.h"
+#include "MeetingInside/MeetingRoom/Video/VideoListModel.h"
 #include "assembly/MeetingAssembly.h"
 
 namespace {

@@ -16,11 +16,13 @@ protected:
     void SetUp() override {
         model.SetOnUpdateRoomInfo([this] { calls.push_back("roominfo"); });
         model.SetOnUpdateLayout([this](bool split) { calls.push_back(split ? "layout 1" : "layout 0"); });
-        model.SetOnUserAppShare([this](RV_UINT32 u, bool on) { calls.push_back("share " + std::to_string(u) + (on ? " on" : " off")); });
+        model.SetOnUserAppShare(
+            [this](RV_UINT32 u, bool on) { calls.push_back("share " + std::to_string(u) + (on ? " on" : " off")); });
         model.SetOnUserVideoState([this](RV_UINT32 u, BYTE c, bool on) {
             calls.push_back("video " + std::to_string(u) + "/" + std::to_string(c) + (on ? " on" : " off"));
         });
-        model.SetOnUserAudioState([this](RV_UINT32 u, bool on) { calls.push_back("audio " + std::to_string(u) + (on ? " on" : " off")); });
+        model.SetOnUserAudioState(
+            [this](RV_UINT32 u, bool on) { calls.push_back("audio " + std::to_string(u) + (on ? " on" : " off")); });
         model.SetOnUserKicked([this](RV_UINT32 by) { calls.push_back("kicked " + std::to_string(by)); });
         model.SetOnCloseMeeting([this] { calls.push_back("closed"); });
         model.SetOnExceptionClose([this] { calls.push_back("lost"); });

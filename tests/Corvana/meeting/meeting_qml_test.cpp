@@ -106,7 +106,8 @@ class StubMeetingProxy : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString roomTitle MEMBER roomTitle NOTIFY roomTitleChanged)
     Q_PROPERTY(QString roomLayout MEMBER roomLayout NOTIFY roomLayoutChanged)
-    Q_PROPERTY(QString roomLayoutBeforFullScreen MEMBER roomLayoutBeforFullScreen NOTIFY roomLayoutBeforFullScreenChanged)
+    Q_PROPERTY(
+        QString roomLayoutBeforFullScreen MEMBER roomLayoutBeforFullScreen NOTIFY roomLayoutBeforFullScreenChanged)
     Q_PROPERTY(int audioState MEMBER audioState NOTIFY audioStateChanged)
     Q_PROPERTY(int videoState MEMBER videoState NOTIFY videoStateChanged)
     Q_PROPERTY(QObject* fullScreenVideoInfo MEMBER fullScreenVideoInfo NOTIFY fullScreenVideoInfoChanged)

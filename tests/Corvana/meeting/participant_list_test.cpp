@@ -39,7 +39,8 @@ struct Person {
 class ParticipantListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester =
+            std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void Add(const Person& p) {
         MeetingUserInfo info;
@@ -104,7 +105,7 @@ TEST_F(ParticipantListTest, MovesEndWhereAsked) {
         int src, des;
         const char* result;
     } table[] = {
-        {false, 0, 2, "Q R P"}, {false, 2, 0, "R P Q"}, {true, 2, 0, "Q R P"}, {true, 0, 2, "Q R P"},
+        {false, 0, 2, "Q R P"}, {false, 2, 0, "R P Q"},  {true, 2, 0, "Q R P"}, {true, 0, 2, "Q R P"},
         {false, 1, 1, "P Q R"}, {false, -1, 0, "P Q R"}, {true, 0, 3, "P Q R"},
     };
     for (const Move& m : table) {

@@ -55,22 +55,32 @@ TEST_P(SplitLayoutTable, BlocksLandOnTheirCells) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, SplitLayoutTable,
     ::testing::Values(
-        LayoutCase{L"2x2|1x1", 0, Rect(0, 0, 200, 100),
+        LayoutCase{L"2x2|1x1",
+                   0,
+                   Rect(0, 0, 200, 100),
                    {Rect(0, 0, 100, 50), Rect(100, 0, 200, 50), Rect(0, 50, 100, 100), Rect(100, 50, 200, 100)}},
         // One 2x2 block at atom 0, then 1x1 fillers at atoms 2, 5, 6, 7, 8.
-        LayoutCase{L"3x3|1x1;0:2x2", 0, Rect(0, 0, 300, 300),
+        LayoutCase{L"3x3|1x1;0:2x2",
+                   0,
+                   Rect(0, 0, 300, 300),
                    {Rect(0, 0, 200, 200), Rect(200, 0, 300, 100), Rect(200, 100, 300, 200), Rect(0, 200, 100, 300),
                     Rect(100, 200, 200, 300), Rect(200, 200, 300, 300)}},
         // Cell (100 - 10) / 4 = 22.5: columns (0,22) (24,46) (48,70) (72,100).
-        LayoutCase{L"4x4|4x1", 2, Rect(0, 0, 100, 100),
+        LayoutCase{L"4x4|4x1",
+                   2,
+                   Rect(0, 0, 100, 100),
                    {Rect(0, 0, 100, 22), Rect(0, 24, 100, 46), Rect(0, 48, 100, 70), Rect(0, 72, 100, 100)}},
-        LayoutCase{L"6x6|2x2;0:4x4", 0, Rect(0, 0, 600, 600),
+        LayoutCase{L"6x6|2x2;0:4x4",
+                   0,
+                   Rect(0, 0, 600, 600),
                    {Rect(0, 0, 400, 400), Rect(400, 0, 600, 200), Rect(400, 200, 600, 400), Rect(0, 400, 200, 600),
                     Rect(200, 400, 400, 600), Rect(400, 400, 600, 600)}},
         // A custom block beyond the grid is skipped; the rest still applies.
         LayoutCase{L"2x2|2x1;9:1x1", 0, Rect(0, 0, 200, 100), {Rect(0, 0, 200, 50), Rect(0, 50, 200, 100)}},
         // A custom block hanging over the right edge is skipped too.
-        LayoutCase{L"2x2|1x1;1:2x1", 0, Rect(0, 0, 20, 20),
+        LayoutCase{L"2x2|1x1;1:2x1",
+                   0,
+                   Rect(0, 0, 20, 20),
                    {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), Rect(0, 10, 10, 20), Rect(10, 10, 20, 20)}}));
 
 TEST(SplitLayout, BorderedColumnsFollowTheCellWidth) {
@@ -92,7 +102,8 @@ TEST(SplitLayout, MalformedDescriptionsKeepThePreviousLayout) {
     CVSplitAreaModel m;
     m.SetSplitAreaData(4, L"2x2|1x1");
     m.SetAreaRect(Rect(0, 0, 200, 100));
-    for (const wchar_t* bad : {L"2x2", L"0x2|1x1", L"2x2|3x1", L"2x2|1x1;a;b", L"", L"2x2|0x1", L"2|1x1", L"2x2|1x1|1x1"}) {
+    for (const wchar_t* bad :
+         {L"2x2", L"0x2|1x1", L"2x2|3x1", L"2x2|1x1;a;b", L"", L"2x2|0x1", L"2|1x1", L"2x2|1x1|1x1"}) {
         m.SetSplitAreaData(9, bad);
         EXPECT_EQ(m.GetSplitCount(), 4u);
         EXPECT_EQ(m.GetSplitAreaCount(), 4u);

@@ -46,7 +46,8 @@ public:
     void SetRoomUserGroupMeetingState(RV_UINT32, meetingcore::RV_BYTE) override {}
     void SetRoomUserInfo(RV_UINT32, const meetingcore::RoomUserInfo::Contact&) override {}
     void SetRoomUserState(RV_UINT32, const meetingcore::RoomUserInfo&) override {}
-    void SetUserAVInfo(RV_UINT32, const meetingcore::AudioChannel*, const meetingcore::VideoChannelMap*, int) override {}
+    void SetUserAVInfo(RV_UINT32, const meetingcore::AudioChannel*, const meetingcore::VideoChannelMap*, int) override {
+    }
     void QueryOperateRights(const meetingcore::OperateRightsData&) override {}
     void QueryRoomInviteCode() override {}
 

@@ -97,12 +97,14 @@ TEST_F(LayoutTableTest, ViewMessagesPickTheLayoutPage) {
         {"split layout, full block names no tile",
          [](ViewProxyTest* t) { t->SetFullScreenBlock(WS::DATA_TYPE_VIDEO, 9, 0); }, MRVM_UPDATE_LAYOUT, 1, 0,
          "comLayoutFocus1", ""},
-        {"full block of another data type", [](ViewProxyTest* t) {
+        {"full block of another data type",
+         [](ViewProxyTest* t) {
              t->Open(3);
              t->SetFullScreenBlock(WS::DATA_TYPE_APPSHARE, 3, 0);
          },
          MRVM_UPDATE_LAYOUT, 1, 0, "comLayoutFocus1", ""},
-        {"full block names an open tile", [](ViewProxyTest* t) {
+        {"full block names an open tile",
+         [](ViewProxyTest* t) {
              t->Open(3);
              t->SetFullScreenBlock(WS::DATA_TYPE_VIDEO, 3, 0);
          },
@@ -112,16 +114,18 @@ TEST_F(LayoutTableTest, ViewMessagesPickTheLayoutPage) {
         {"screen share starts", nothing, MRVM_START_APPSHARE, 4, 0, "comLayoutVnc", ""},
         {"screen share stops without views", [](ViewProxyTest* t) { t->proxy.onMessage(MRVM_START_APPSHARE, 4, 0); },
          MRVM_STOP_APPSHARE, 4, 0, "comLayoutWelcome", ""},
-        {"screen share stops with a view", [](ViewProxyTest* t) {
+        {"screen share stops with a view",
+         [](ViewProxyTest* t) {
              t->Open(3);
              t->proxy.onMessage(MRVM_START_APPSHARE, 4, 0);
          },
          MRVM_STOP_APPSHARE, 4, 0, "comLayoutFocus1", ""},
         {"video of a user the room does not know", nothing, MRVM_OPEN_VIDEO, 99, 0, "comLayoutFocus1", ""},
-        {"video opens while a screen is shared", [](ViewProxyTest* t) { t->SetScreenSharer(4); }, MRVM_OPEN_VIDEO, 3,
-         0, "comLayoutWelcome", ""},
+        {"video opens while a screen is shared", [](ViewProxyTest* t) { t->SetScreenSharer(4); }, MRVM_OPEN_VIDEO, 3, 0,
+         "comLayoutWelcome", ""},
         {"last video closes", [](ViewProxyTest* t) { t->Open(3); }, MRVM_CLOSE_VIDEO, 3, 0, "comLayoutWelcome", ""},
-        {"last video closes while a screen is shared", [](ViewProxyTest* t) {
+        {"last video closes while a screen is shared",
+         [](ViewProxyTest* t) {
              t->SetScreenSharer(4);
              t->proxy.onMessage(MRVM_START_APPSHARE, 4, 0);
              t->Open(3);

@@ -28,7 +28,7 @@ std::vector<BYTE> Source(RV_UINT32 w, RV_UINT32 h) {
 
 struct RepackCase {
     RV_UINT32 w, h;
-    RV_UINT32 W, H;   // padded sizes
+    RV_UINT32 W, H;  // padded sizes
     RV_UINT32 left, top;
 };
 
@@ -53,7 +53,8 @@ TEST(VncRepackTest, FramesArePaddedToMultiplesOf8WithThePictureInside) {
         ASSERT_EQ(static_cast<size_t>(out.size()), static_cast<size_t>(c.W) * c.H * 3 / 2);
         const auto* y = reinterpret_cast<const BYTE*>(out.constData());
         for (RV_UINT32 r = 0; r < c.h; r += std::max(1u, c.h / 7)) {
-            EXPECT_EQ(0, memcmp(y + (static_cast<size_t>(c.top) + r) * c.W + c.left, src.data() + static_cast<size_t>(r) * c.w, c.w))
+            EXPECT_EQ(0, memcmp(y + (static_cast<size_t>(c.top) + r) * c.W + c.left,
+                                src.data() + static_cast<size_t>(r) * c.w, c.w))
                 << "luma row " << r;
         }
         if (c.W == c.w && c.H == c.h) continue;
@@ -87,7 +88,8 @@ TEST(VncRepackTest, ShortOversizedAndEmptyFramesAreDropped) {
     // Bytes beyond the frame are not passed on.
     std::vector<BYTE> longer = src;
     longer.resize(src.size() + 100);
-    EXPECT_EQ(VncData::repack(64, 48, static_cast<RV_UINT32>(longer.size()), longer.data(), &W, &H).size(), 64 * 48 * 3 / 2);
+    EXPECT_EQ(VncData::repack(64, 48, static_cast<RV_UINT32>(longer.size()), longer.data(), &W, &H).size(),
+              64 * 48 * 3 / 2);
 }
 
 class VncDataTest : public TilesMeetingTest {

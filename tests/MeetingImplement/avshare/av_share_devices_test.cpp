@@ -18,8 +18,9 @@ using namespace avsharetest;
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplication);
 
 struct AudioWatcher final : meetingcore::IAudioDeviceChangeNotify {
-    void OnAudioDeviceChange(const meetingcore::RVStringVector& add_capture, const meetingcore::RVStringVector& remove_capture,
-                             const meetingcore::RVStringVector&, const meetingcore::RVStringVector&) override {
+    void OnAudioDeviceChange(const meetingcore::RVStringVector& add_capture,
+                             const meetingcore::RVStringVector& remove_capture, const meetingcore::RVStringVector&,
+                             const meetingcore::RVStringVector&) override {
         added.insert(added.end(), add_capture.begin(), add_capture.end());
         removed.insert(removed.end(), remove_capture.begin(), remove_capture.end());
     }
@@ -43,7 +44,9 @@ protected:
         dlclose(library);
         meetingcore::CVApplication::GetInstance()->GetAppComponent()->CheckAVDeviceChange(true, false);
     }
-    void Change(meetingcore::AVShareDeviceChange change) { meetingcore::MeetingParts().av_share.device_change(av, change); }
+    void Change(meetingcore::AVShareDeviceChange change) {
+        meetingcore::MeetingParts().av_share.device_change(av, change);
+    }
     const meetingcore::AudioParam* Stored() { return data->GetMeetingConfig()->ReadAudioParam(); }
 };
 

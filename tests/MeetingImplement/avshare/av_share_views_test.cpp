@@ -163,8 +163,8 @@ TEST_F(ViewsTest, LocalRenderEventsReachTheirViewUntilItIsDestroyed) {
 TEST_F(ViewsTest, CameraIdBeyondTheViewTablesIsRefused) {
     void* library = dlopen((appenv::BinaryDirectory() + "/libVideoDevice.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
-    auto* plug = reinterpret_cast<int (*)(int, const wchar_t*, const wchar_t*, int)>(
-        dlsym(library, "VideoDeviceStandinPlug"));
+    auto* plug =
+        reinterpret_cast<int (*)(int, const wchar_t*, const wchar_t*, int)>(dlsym(library, "VideoDeviceStandinPlug"));
     ASSERT_NE(plug, nullptr);
     plug(120, L"camera-120", L"Camera 120", 1);
     meetingcore::CVApplication::GetInstance()->GetAppComponent()->CheckAVDeviceChange(false, true);

@@ -111,7 +111,8 @@ TEST_F(TwoMeetingsTest, ToneReachesTheOtherClientsPlaybackSource) {
     RV_INT32 energy = 0, max = 0, min = 0;
     EXPECT_TRUE(appenv::RunUntil([&] {
         return device->GetSourceEnergy(static_cast<RV_INT32>(source), &energy, &max, &min) == S_OK && energy > 0;
-    })) << "energy " << energy;
+    })) << "energy "
+        << energy;
     EXPECT_GT(StatsOf(av_b).media_received, 0u);
     av_b->RecvAudio(kUserA, data_b->GetUserManager()->GetUser(kUserA), 0, 0);
 }

@@ -1,7 +1,7 @@
 #include "CodecTestUtil.h"
-#include "xmlprotocolparser/WXmlParser.h"
 #include "protocol/codec/LayoutCodec.h"
 #include "protocol/codec/WndStateUtil.h"
+#include "xmlprotocolparser/WXmlParser.h"
 
 namespace mc = meetingcore;
 using codectest::Print;
@@ -112,17 +112,18 @@ TEST(LayoutCodec, V3WriterGoldenWithSortedSplitAreaAndFilteredPollingItem) {
                                     Block(1, WS::DATA_TYPE_VIDEO, 101, 0)};
     TiXmlElement e("cmd");
     mc::AddV3WndStateElement(&e, s, 0);
-    EXPECT_EQ(Print(e),
-              "<cmd><V3><ScreenID val=\"0\" /><LayoutMode val=\"2\" />"
-              "<FullArea><Style val=\"3\" /><UserData val=\"9\" /><ID val=\"2\" /></FullArea>"
-              "<FullDataType val=\"6\" /><FullDataID val=\"-16\" /><FullUserData val=\"1\" /><ValidFullMode val=\"0\" />"
-              "<DataArea><ID val=\"1\" /><ScreenID val=\"0\" /><Style val=\"1\" /><UserData val=\"1\" />"
-              "<Item><Pos val=\"0\" /><Data val=\"11\" /><Type val=\"1\" /><UserData val=\"0\" /></Item>"
-              "<Item><Pos val=\"1\" /><Data val=\"3\" /><Type val=\"7\" /><UserData val=\"0\" /></Item></DataArea>"
-              "<DataArea><ID val=\"2\" /><ScreenID val=\"0\" /><Style val=\"2\" /><UserData val=\"4\" />"
-              "<Item><Pos val=\"1\" /><Data val=\"101\" /><Type val=\"6\" /><UserData val=\"0\" /></Item>"
-              "<Item><Pos val=\"2\" /><Data val=\"102\" /><Type val=\"6\" /><UserData val=\"0\" /></Item></DataArea>"
-              "</V3></cmd>");
+    EXPECT_EQ(
+        Print(e),
+        "<cmd><V3><ScreenID val=\"0\" /><LayoutMode val=\"2\" />"
+        "<FullArea><Style val=\"3\" /><UserData val=\"9\" /><ID val=\"2\" /></FullArea>"
+        "<FullDataType val=\"6\" /><FullDataID val=\"-16\" /><FullUserData val=\"1\" /><ValidFullMode val=\"0\" />"
+        "<DataArea><ID val=\"1\" /><ScreenID val=\"0\" /><Style val=\"1\" /><UserData val=\"1\" />"
+        "<Item><Pos val=\"0\" /><Data val=\"11\" /><Type val=\"1\" /><UserData val=\"0\" /></Item>"
+        "<Item><Pos val=\"1\" /><Data val=\"3\" /><Type val=\"7\" /><UserData val=\"0\" /></Item></DataArea>"
+        "<DataArea><ID val=\"2\" /><ScreenID val=\"0\" /><Style val=\"2\" /><UserData val=\"4\" />"
+        "<Item><Pos val=\"1\" /><Data val=\"101\" /><Type val=\"6\" /><UserData val=\"0\" /></Item>"
+        "<Item><Pos val=\"2\" /><Data val=\"102\" /><Type val=\"6\" /><UserData val=\"0\" /></Item></DataArea>"
+        "</V3></cmd>");
     // The caller's split area keeps the sorted order.
     ASSERT_EQ(s.split_area.data_block_list.size(), 3u);
     EXPECT_EQ(s.split_area.data_block_list.front().pos, 0);
@@ -169,8 +170,9 @@ TEST(LayoutCodec, V3ScreensAreRenumbered) {
 }
 
 TEST(LayoutCodec, V3ValidFullModeComesFromTheMainScreen) {
-    Xml xml("<cmd><V3><ScreenID val=\"3\"/><ValidFullMode val=\"1\"/></V3>"
-            "<V3><ScreenID val=\"0\"/><ValidFullMode val=\"0\"/></V3></cmd>");
+    Xml xml(
+        "<cmd><V3><ScreenID val=\"3\"/><ValidFullMode val=\"1\"/></V3>"
+        "<V3><ScreenID val=\"0\"/><ValidFullMode val=\"0\"/></V3></cmd>");
     mc::MeetingLayoutInfo out;
     out.valid_full_mode = true;
     mc::GetRoomWndState(xml.root(), &out);

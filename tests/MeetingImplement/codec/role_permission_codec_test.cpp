@@ -38,7 +38,8 @@ TEST(RolePermissionCodec, ReadsRolesWithCodesAndReportsTheEndMarker) {
         EXPECT_EQ(mc::GetRolePermissionInfo(xml.root(), &roles, &permissions), with_end);
         ASSERT_EQ(roles.size(), 2u) << "roles without a code are skipped, the list is read either way";
         EXPECT_EQ(roles.front().code, "presenter");
-        EXPECT_EQ(roles.front().permissions, (mc::RolePermissionCodeSet{"CreateWhiteboard", "FreshCode", "Whiteboard"}));
+        EXPECT_EQ(roles.front().permissions,
+                  (mc::RolePermissionCodeSet{"CreateWhiteboard", "FreshCode", "Whiteboard"}));
         EXPECT_EQ(roles.back().code, "admin");
         EXPECT_EQ(roles.back().permissions, (mc::RolePermissionCodeSet{"Audio", "Chat", "CreateWhiteboard"}));
     }

@@ -130,12 +130,12 @@ TEST(AVSettingCodec, VideoSizeTable) {
         int width;
         int height;
     };
-    const Case cases[] = {{"0", 352, 288},   {"3", 352, 288},    {"4", 640, 480},   {"5", 720, 576},
-                          {"6", 720, 576},   {"7", 1280, 720},   {"8", 1920, 1080}, {"9", 352, 288},
-                          {"-1", 352, 288},  {nullptr, 352, 288}};
+    const Case cases[] = {{"0", 352, 288},  {"3", 352, 288},   {"4", 640, 480}, {"5", 720, 576},  {"6", 720, 576},
+                          {"7", 1280, 720}, {"8", 1920, 1080}, {"9", 352, 288}, {"-1", 352, 288}, {nullptr, 352, 288}};
     for (const Case& c : cases) {
-        std::string text = "<cmd><UseSetting val=\"1\"/><VideoCodec val=\"14\"/><VideoEncoderMode val=\"2\"/>"
-                           "<VideoQuality val=\"5\"/><VideoBitrate val=\"512\"/>";
+        std::string text =
+            "<cmd><UseSetting val=\"1\"/><VideoCodec val=\"14\"/><VideoEncoderMode val=\"2\"/>"
+            "<VideoQuality val=\"5\"/><VideoBitrate val=\"512\"/>";
         if (c.size != nullptr) text += std::string("<VideoSize val=\"") + c.size + "\"/>";
         Xml xml(text + "</cmd>");
         mc::RoomDefaultAVConfig av;

@@ -78,12 +78,9 @@ TEST(WndStateUtil, FullTypeFromTheFullAreaIds) {
         mc::LayoutMode mode;
         RV_UINT32 split_user_data;
     };
-    const Case cases[] = {{{}, mc::LAYOUT_MODE_DATAFULL, 4},
-                          {{1}, mc::LAYOUT_MODE_DATA, 3},
-                          {{2}, mc::LAYOUT_MODE_VIDEO, 4},
-                          {{5}, mc::LAYOUT_MODE_NORMAL, 4},
-                          {{1, 2}, mc::LAYOUT_MODE_NORMAL, 3},
-                          {{1, 2, 3}, mc::LAYOUT_MODE_NORMAL, 4}};
+    const Case cases[] = {{{}, mc::LAYOUT_MODE_DATAFULL, 4},   {{1}, mc::LAYOUT_MODE_DATA, 3},
+                          {{2}, mc::LAYOUT_MODE_VIDEO, 4},     {{5}, mc::LAYOUT_MODE_NORMAL, 4},
+                          {{1, 2}, mc::LAYOUT_MODE_NORMAL, 3}, {{1, 2, 3}, mc::LAYOUT_MODE_NORMAL, 4}};
     for (const Case& c : cases) {
         WS s = mc::DefaultRoomWndState();
         s.layout_mode = mc::LAYOUT_MODE_DATAFULL;

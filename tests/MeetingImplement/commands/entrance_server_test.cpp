@@ -115,10 +115,9 @@ protected:
 };
 
 TEST_F(EntranceServerTest, QueryIsAnsweredWithThePlatformAndTheResolveList) {
-    env.server.On(kFrontServerApp, 1000,
-                  [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
-                      Reply(server, cmd.session, "private");
-                  });
+    env.server.On(kFrontServerApp, 1000, [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+        Reply(server, cmd.session, "private");
+    });
     OnDispatcherThread([&] {
         ASSERT_TRUE(entrance->SetEntranceServerInfo("127.0.0.1", env.server.Port()));
         EXPECT_EQ(env.server.Link(), entrance->GetServerParam().link);
@@ -152,10 +151,9 @@ TEST_F(EntranceServerTest, QueryIsAnsweredWithThePlatformAndTheResolveList) {
 }
 
 TEST_F(EntranceServerTest, EmptyPlatformLeavesTheObserversUninformed) {
-    env.server.On(kFrontServerApp, 1000,
-                  [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
-                      Reply(server, cmd.session, "");
-                  });
+    env.server.On(kFrontServerApp, 1000, [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+        Reply(server, cmd.session, "");
+    });
     OnDispatcherThread([&] {
         ASSERT_TRUE(entrance->SetEntranceServerInfo("127.0.0.1", env.server.Port()));
         EXPECT_EQ(LPE_NONE, entrance->Connect());
@@ -171,10 +169,9 @@ TEST_F(EntranceServerTest, EmptyPlatformLeavesTheObserversUninformed) {
 // Fault: a session the server had closed was kept, so the next Connect sent
 // its query on the dead session and stayed in LS_QUERY_SERVER for good.
 TEST_F(EntranceServerTest, ServerCloseReportsMinusTwoAndTheNextConnectOpensANewSession) {
-    env.server.On(kFrontServerApp, 1000,
-                  [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
-                      server.Close(cmd.session);
-                  });
+    env.server.On(kFrontServerApp, 1000, [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+        server.Close(cmd.session);
+    });
     OnDispatcherThread([&] {
         ASSERT_TRUE(entrance->SetEntranceServerInfo("127.0.0.1", env.server.Port()));
         EXPECT_EQ(LPE_NONE, entrance->Connect());
@@ -182,10 +179,9 @@ TEST_F(EntranceServerTest, ServerCloseReportsMinusTwoAndTheNextConnectOpensANewS
     ASSERT_TRUE(observer.WaitForErrors(1));
     EXPECT_EQ(std::vector<RV_INT32>{-2}, observer.Errors());
 
-    env.server.On(kFrontServerApp, 1000,
-                  [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
-                      Reply(server, cmd.session, "public");
-                  });
+    env.server.On(kFrontServerApp, 1000, [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+        Reply(server, cmd.session, "public");
+    });
     OnDispatcherThread([&] {
         EXPECT_EQ(EntranceServer::LS_NONE, entrance->GetLoginState());
         EXPECT_EQ(LPE_NONE, entrance->Connect());

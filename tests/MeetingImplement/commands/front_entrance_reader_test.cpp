@@ -27,8 +27,9 @@ TEST(FrontServerReaders, UserLoginReadsTheNodeOnlyOnSuccess) {
         info = i;
     };
     ASSERT_TRUE((TieSessionData<RV_INT32, LocalDoMainInfo>(
-        Read(&FrontServerProtocol::OnUserLogin,
-             "<cmd id=\"30001\" ver=\"2.1\"><Result val=\"0\"/><LocalNodeID val=\"n1\"/><LocalUserID val=\"-2\"/></cmd>"),
+        Read(
+            &FrontServerProtocol::OnUserLogin,
+            "<cmd id=\"30001\" ver=\"2.1\"><Result val=\"0\"/><LocalNodeID val=\"n1\"/><LocalUserID val=\"-2\"/></cmd>"),
         unpack)));
     EXPECT_EQ(0, result);
     EXPECT_EQ("n1", info.local_node);
@@ -80,7 +81,8 @@ TEST(FrontServerReaders, RoomListCarriesTheReplysNodeAndTopFlagIntoEveryRoom) {
 TEST(FrontServerReaders, RoomListRefusesSuccessWithoutARoomNode) {
     EXPECT_FALSE(Read(&FrontServerProtocol::OnQueryRoomList,
                       "<cmd id=\"30003\"><Result val=\"0\"/><RoomInfo><RoomID val=\"1\"/></RoomInfo></cmd>"));
-    EXPECT_FALSE(Read(&FrontServerProtocol::OnQueryRoomList, "<cmd id=\"30003\"><Result val=\"0\"/><RoomNodeID val=\"\"/></cmd>"));
+    EXPECT_FALSE(Read(&FrontServerProtocol::OnQueryRoomList,
+                      "<cmd id=\"30003\"><Result val=\"0\"/><RoomNodeID val=\"\"/></cmd>"));
     RV_INT32 result = 0;
     size_t count = 99;
     ASSERT_TRUE((TieSessionData<RV_INT32, RoomInfoList, RV_INT32>(
@@ -98,12 +100,13 @@ TEST(FrontServerReaders, LoginRoomReadsTheAllocationAndCompleteServersOnly) {
     RV_INT32 result = -5;
     RoomInfo room;
     ASSERT_TRUE((TieSessionData<RV_INT32, RoomInfo>(
-        Read(&FrontServerProtocol::OnLoginRoom,
-             "<cmd id=\"30005\"><Result val=\"0\"/><RoomID val=\"7\"/><RealRoomID val=\"1234\"/><UserRight val=\"3\"/>"
-             "<RoomVerifyMode val=\"2\"/><RoomUserID val=\"-1\"/><RoomNodeID val=\"rn\"/><RoomSrvNodeID val=\"rsn\"/>"
-             "<Token val=\"tk\"/><Server><SrvAddr val=\"TCP:1.2.3.4:1089;\"/><SrvName val=\"m1\"/></Server>"
-             "<Server><SrvAddr val=\"TCP:5.6.7.8:1089;\"/></Server><Server><SrvAddr val=\"\"/><SrvName val=\"x\"/></Server>"
-             "</cmd>"),
+        Read(
+            &FrontServerProtocol::OnLoginRoom,
+            "<cmd id=\"30005\"><Result val=\"0\"/><RoomID val=\"7\"/><RealRoomID val=\"1234\"/><UserRight val=\"3\"/>"
+            "<RoomVerifyMode val=\"2\"/><RoomUserID val=\"-1\"/><RoomNodeID val=\"rn\"/><RoomSrvNodeID val=\"rsn\"/>"
+            "<Token val=\"tk\"/><Server><SrvAddr val=\"TCP:1.2.3.4:1089;\"/><SrvName val=\"m1\"/></Server>"
+            "<Server><SrvAddr val=\"TCP:5.6.7.8:1089;\"/></Server><Server><SrvAddr val=\"\"/><SrvName val=\"x\"/></Server>"
+            "</cmd>"),
         [&](RV_INT32& r, RoomInfo& i) {
             result = r;
             room = i;

@@ -28,9 +28,8 @@ bool ReadLogin(const std::string& text, Login* out) {
     if (!cmd) return false;
     return TieSessionData<RV_INT32, DeptNodeList, RoomSrvInfo, RoomInfo, RoomConfig, RoomDefaultAVConfig, RoomUserInfo,
                           UserPermissionList>(
-        MSP::OnLogin(cmd.get()),
-        [&](RV_INT32& r, DeptNodeList& d, RoomSrvInfo& s, RoomInfo& i, RoomConfig& c, RoomDefaultAVConfig& a,
-            RoomUserInfo& u, UserPermissionList& p) {
+        MSP::OnLogin(cmd.get()), [&](RV_INT32& r, DeptNodeList& d, RoomSrvInfo& s, RoomInfo& i, RoomConfig& c,
+                                     RoomDefaultAVConfig& a, RoomUserInfo& u, UserPermissionList& p) {
             out->result = r;
             out->depts = d;
             out->servers = s;
@@ -47,15 +46,16 @@ const GUID kGuid = {0x12345678, 0x9abc, 0xdef0, {0x01, 0x23, 0x45, 0x67, 0x89, 0
 
 TEST(LoginReply, SuccessYieldsFiveServerEntriesEvenWhenOnlyTheMediaServerIsNamed) {
     Login login;
-    ASSERT_TRUE(ReadLogin(std::string("<cmd id=\"6601\" ver=\"3.0\"><Result val=\"0\"/><SupportRVP val=\"1\"/>"
-                                      "<AVServer><AppID val=\"3\"/><CheckCode val=\"55\"/><Addr val=\"TCP:1.2.3.4:1089;\"/>"
-                                      "<Guid val=\"") +
-                              kGuidText +
-                              "\"/></AVServer><DeptInfo><Dept><NodeID val=\"d1\"/><NodeName val=\"R&amp;D\"/></Dept>"
-                              "</DeptInfo><RoomInfo><Name val=\"Weekly\"/><Lock val=\"1\"/></RoomInfo>"
-                              "<UserInfo><Role val=\"chair\"/><DisplayName val=\"Al\"/></UserInfo>"
-                              "<UserPermission><audio val=\"1\"/><video val=\"2\"/></UserPermission></cmd>",
-                          &login));
+    ASSERT_TRUE(
+        ReadLogin(std::string("<cmd id=\"6601\" ver=\"3.0\"><Result val=\"0\"/><SupportRVP val=\"1\"/>"
+                              "<AVServer><AppID val=\"3\"/><CheckCode val=\"55\"/><Addr val=\"TCP:1.2.3.4:1089;\"/>"
+                              "<Guid val=\"") +
+                      kGuidText +
+                      "\"/></AVServer><DeptInfo><Dept><NodeID val=\"d1\"/><NodeName val=\"R&amp;D\"/></Dept>"
+                      "</DeptInfo><RoomInfo><Name val=\"Weekly\"/><Lock val=\"1\"/></RoomInfo>"
+                      "<UserInfo><Role val=\"chair\"/><DisplayName val=\"Al\"/></UserInfo>"
+                      "<UserPermission><audio val=\"1\"/><video val=\"2\"/></UserPermission></cmd>",
+                  &login));
     EXPECT_EQ(0, login.result);
     EXPECT_EQ("3.0", login.servers.protocol_version);
     EXPECT_EQ(1, login.servers.is_support_rvp);
@@ -85,9 +85,10 @@ TEST(LoginReply, SuccessYieldsFiveServerEntriesEvenWhenOnlyTheMediaServerIsNamed
 
 TEST(LoginReply, RefusedPasswordLeavesEverythingButThePresets) {
     Login login;
-    ASSERT_TRUE(ReadLogin("<cmd id=\"6601\" ver=\"3.0\"><Result val=\"8457\"/><AVServer><AppID val=\"3\"/></AVServer>"
-                          "<RoomInfo><Name val=\"Weekly\"/></RoomInfo><UserInfo><Role val=\"chair\"/></UserInfo></cmd>",
-                          &login));
+    ASSERT_TRUE(
+        ReadLogin("<cmd id=\"6601\" ver=\"3.0\"><Result val=\"8457\"/><AVServer><AppID val=\"3\"/></AVServer>"
+                  "<RoomInfo><Name val=\"Weekly\"/></RoomInfo><UserInfo><Role val=\"chair\"/></UserInfo></cmd>",
+                  &login));
     EXPECT_EQ(cmdid::LOGIN_RESULT_ROOM_PASSWORD_REFUSED, login.result);
     EXPECT_TRUE(login.servers.servers.empty());
     EXPECT_EQ("", login.servers.protocol_version);
@@ -109,10 +110,11 @@ TEST(LoginReply, MissingResultReadsAsMinusOne) {
 
 TEST(LoginReply, ServerWithEmptyAddressHasNoAddressAndGuidFormsAreChecked) {
     Login login;
-    ASSERT_TRUE(ReadLogin("<cmd id=\"6601\"><Result val=\"0\"/><VNCServer><Addr val=\"\"/>"
-                          "<Guid val=\"{12345678-9ABC-DEF0-0123-456789ABCDEF}\"/></VNCServer>"
-                          "<WBDoc><Guid val=\"12345678-9abc-def0-0123-456789abcdef\"/></WBDoc></cmd>",
-                          &login));
+    ASSERT_TRUE(
+        ReadLogin("<cmd id=\"6601\"><Result val=\"0\"/><VNCServer><Addr val=\"\"/>"
+                  "<Guid val=\"{12345678-9ABC-DEF0-0123-456789ABCDEF}\"/></VNCServer>"
+                  "<WBDoc><Guid val=\"12345678-9abc-def0-0123-456789abcdef\"/></WBDoc></cmd>",
+                  &login));
     EXPECT_EQ(ST_VNC, login.servers.servers[ST_VNC].type);
     EXPECT_TRUE(login.servers.servers[ST_VNC].address.empty());
     EXPECT_TRUE(login.servers.servers[ST_VNC].guid == kGuid);  // upper case accepted
@@ -148,19 +150,22 @@ TEST(DeptInfo, EndMarkerWithoutDepartmentsDeliversAnEmptyList) {
     auto cmd = Parse("<cmd id=\"6628\"><DeptEnd/></cmd>");
     DeptNodeList depts{DeptNodeInfo()};
     RV_INT32 end = 0;
-    ASSERT_TRUE((TieSessionData<DeptNodeList, RV_INT32>(MSP::OnQueryDeptInfo(cmd.get()), [&](DeptNodeList& d, RV_INT32& e) {
-        depts = d;
-        end = e;
-    })));
+    ASSERT_TRUE(
+        (TieSessionData<DeptNodeList, RV_INT32>(MSP::OnQueryDeptInfo(cmd.get()), [&](DeptNodeList& d, RV_INT32& e) {
+            depts = d;
+            end = e;
+        })));
     EXPECT_TRUE(depts.empty());
     EXPECT_EQ(1, end);
 
-    cmd = Parse("<cmd id=\"6628\"><Dept><DeptID val=\"d1\"/><DeptName val=\"Sales\"/><ParentDeptID val=\"d0\"/></Dept>"
-                "<Dept><DeptID val=\"d2\"/></Dept></cmd>");
-    ASSERT_TRUE((TieSessionData<DeptNodeList, RV_INT32>(MSP::OnQueryDeptInfo(cmd.get()), [&](DeptNodeList& d, RV_INT32& e) {
-        depts = d;
-        end = e;
-    })));
+    cmd = Parse(
+        "<cmd id=\"6628\"><Dept><DeptID val=\"d1\"/><DeptName val=\"Sales\"/><ParentDeptID val=\"d0\"/></Dept>"
+        "<Dept><DeptID val=\"d2\"/></Dept></cmd>");
+    ASSERT_TRUE(
+        (TieSessionData<DeptNodeList, RV_INT32>(MSP::OnQueryDeptInfo(cmd.get()), [&](DeptNodeList& d, RV_INT32& e) {
+            depts = d;
+            end = e;
+        })));
     ASSERT_EQ(2u, depts.size());
     EXPECT_EQ(0, end);
     EXPECT_EQ(2, depts.front().node_type);

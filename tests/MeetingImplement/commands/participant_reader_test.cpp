@@ -51,18 +51,22 @@ struct ListEndCase {
 
 TEST(UserEnter, ABadUserEndsTheListAndKeepsTheUsersBeforeIt) {
     const ListEndCase cases[] = {
-        {"valid", "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/>"
-                  "<VNCState val=\"0\"/></User>",
+        {"valid",
+         "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/>"
+         "<VNCState val=\"0\"/></User>",
          {1, 2, 3}},
-        {"no DisplayName", "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DataState val=\"0\"/><VNCState val=\"0\"/></User>",
+        {"no DisplayName",
+         "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DataState val=\"0\"/><VNCState val=\"0\"/></User>",
          {1}},
         {"empty DisplayName",
          "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DisplayName val=\"\"/><DataState val=\"0\"/>"
          "<VNCState val=\"0\"/></User>",
          {1}},
-        {"no UserID", "<User><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/><VNCState val=\"0\"/></User>",
+        {"no UserID",
+         "<User><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/><VNCState val=\"0\"/></User>",
          {1}},
-        {"no VNCState", "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/></User>",
+        {"no VNCState",
+         "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/></User>",
          {1}},
         {"private talk without State",
          "<User><UserID val=\"2\"/><UserLevel val=\"2\"/><DisplayName val=\"B\"/><DataState val=\"0\"/>"
@@ -139,7 +143,8 @@ TEST(OfflineUser, ClearsSharesAndEndsAtABadUser) {
         "<User><UserID val=\"3\"/><UserLevel val=\"2\"/><Name val=\"c\"/><DisplayName val=\"C\"/>"
         "<DataState val=\"0\"/><VNCState val=\"0\"/></User></cmd>");
     RoomUserInfoList users;
-    ASSERT_TRUE(TieSessionData<RoomUserInfoList>(MSP::OnOutLineUser(cmd.get()), [&](RoomUserInfoList& u) { users = u; }));
+    ASSERT_TRUE(
+        TieSessionData<RoomUserInfoList>(MSP::OnOutLineUser(cmd.get()), [&](RoomUserInfoList& u) { users = u; }));
     ASSERT_EQ(1u, users.size());
     const RoomUserInfo& user = users.front();
     EXPECT_EQ(1, user.type);
@@ -183,12 +188,11 @@ TEST(UserState, FlagsFollowThePresentFields) {
         auto cmd = Parse(std::string("<cmd id=\"6609\"><UserID val=\"7\"/>") + c.fields + "</cmd>");
         RV_UINT32 flags = 0xDEAD;
         RoomUserInfo user;
-        ASSERT_TRUE((TieSessionData<RV_UINT32, RoomUserInfo>(MSP::OnSetUserState(cmd.get()),
-                                                             [&](RV_UINT32& f, RoomUserInfo& u) {
-                                                                 flags = f;
-                                                                 user = u;
-                                                             })))
-            << c.name;
+        ASSERT_TRUE((TieSessionData<RV_UINT32, RoomUserInfo>(MSP::OnSetUserState(cmd.get()), [&](RV_UINT32& f,
+                                                                                                 RoomUserInfo& u) {
+            flags = f;
+            user = u;
+        }))) << c.name;
         EXPECT_EQ(c.flags, flags) << c.name;
         EXPECT_EQ(7u, user.id) << c.name;
     }
@@ -197,10 +201,11 @@ TEST(UserState, FlagsFollowThePresentFields) {
 TEST(UserState, DefaultsOfAbsentFieldsAndTheScreenShareSound) {
     auto read = [](const char* fields, RV_UINT32* flags, RoomUserInfo* user) {
         auto cmd = Parse(std::string("<cmd id=\"6609\"><UserID val=\"7\"/>") + fields + "</cmd>");
-        return TieSessionData<RV_UINT32, RoomUserInfo>(MSP::OnSetUserState(cmd.get()), [&](RV_UINT32& f, RoomUserInfo& u) {
-            *flags = f;
-            *user = u;
-        });
+        return TieSessionData<RV_UINT32, RoomUserInfo>(MSP::OnSetUserState(cmd.get()),
+                                                       [&](RV_UINT32& f, RoomUserInfo& u) {
+                                                           *flags = f;
+                                                           *user = u;
+                                                       });
     };
     RV_UINT32 flags = 0;
     RoomUserInfo user;
@@ -253,8 +258,9 @@ TEST(UserAVInfo, ChannelsWithoutOperationAreSkipped) {
     EXPECT_EQ(DO_MODIFY, videos.at(2).operation);
     EXPECT_EQ(1, videos.at(2).is_have_video);
 
-    cmd = Parse("<cmd id=\"6608\"><UserID val=\"5\"/><Audio><Operation val=\"3\"/><ID val=\"1\"/><Name val=\"m\"/></Audio>"
-                "<DefVideoDevID val=\"2\"/></cmd>");
+    cmd = Parse(
+        "<cmd id=\"6608\"><UserID val=\"5\"/><Audio><Operation val=\"3\"/><ID val=\"1\"/><Name val=\"m\"/></Audio>"
+        "<DefVideoDevID val=\"2\"/></cmd>");
     ASSERT_TRUE((TieSessionData<RV_UINT32, RV_INT32, AudioChannel, RV_INT32, VideoChannelMap, RV_INT32>(
         MSP::OnUpdateUserAVInfo(cmd.get()), unpack)));
     EXPECT_EQ(1, has_audio);

@@ -48,9 +48,10 @@ TEST(TransData, FrameRequiredFieldsAndSubIdsWithoutReader) {
     EXPECT_FALSE(ReadTrans(std::string(kFrame) + "<msg id=\"6701\"/></cmd>", &t));  // no "state"
     EXPECT_FALSE(ReadTrans(std::string(kFrame) + "<msg/></cmd>", &t));
     EXPECT_FALSE(ReadTrans(std::string(kFrame) + "</cmd>", &t));
-    EXPECT_FALSE(ReadTrans("<cmd id=\"6700\"><SrcUserID val=\"1\"/><DstUserList><UserID val=\"2\"/></DstUserList>"
-                           "<msg id=\"6708\"/></cmd>",
-                           &t));
+    EXPECT_FALSE(
+        ReadTrans("<cmd id=\"6700\"><SrcUserID val=\"1\"/><DstUserList><UserID val=\"2\"/></DstUserList>"
+                  "<msg id=\"6708\"/></cmd>",
+                  &t));
     EXPECT_FALSE(ReadTrans("<cmd id=\"6700\"><DstUserID val=\"2\"/><msg id=\"6708\"/></cmd>", &t));
     EXPECT_FALSE(MSP::OnTransDataMsg(nullptr));
 }
@@ -215,9 +216,10 @@ TEST(Votes, ItemsOptionsAndAnswers) {
     ASSERT_TRUE((TieSessionData<RV_UINT32, RV_INT32, VoteItemResultList>(t.sub, unpack)));
     EXPECT_EQ(1, give_up);
     EXPECT_TRUE(results.empty());
-    ASSERT_TRUE(ReadTrans(std::string(kFrame) + "<msg id=\"6743\"><ID val=\"9\"/><Giveup val=\"0\"/>"
-                                                "<Ret><Item val=\"0\"/></Ret><Ret><Sel val=\"1\"/></Ret>"
-                                                "<Ret><Item val=\"2\"/><Sel val=\"0\"/><Sel val=\"3\"/></Ret></msg></cmd>",
+    ASSERT_TRUE(ReadTrans(std::string(kFrame) +
+                              "<msg id=\"6743\"><ID val=\"9\"/><Giveup val=\"0\"/>"
+                              "<Ret><Item val=\"0\"/></Ret><Ret><Sel val=\"1\"/></Ret>"
+                              "<Ret><Item val=\"2\"/><Sel val=\"0\"/><Sel val=\"3\"/></Ret></msg></cmd>",
                           &t));
     ASSERT_TRUE((TieSessionData<RV_UINT32, RV_INT32, VoteItemResultList>(t.sub, unpack)));
     EXPECT_EQ(0, give_up);
@@ -250,7 +252,8 @@ TEST(RollCall, GuidRequired) {
     EXPECT_TRUE(roll_call == kGuid);
     EXPECT_EQ(30u, duration);
     for (const char* sub : {"6721", "6722", "6723"}) {
-        EXPECT_FALSE(ReadTrans(std::string(kFrame) + "<msg id=\"" + sub + "\"><GUID val=\"\"/></msg></cmd>", &t)) << sub;
+        EXPECT_FALSE(ReadTrans(std::string(kFrame) + "<msg id=\"" + sub + "\"><GUID val=\"\"/></msg></cmd>", &t))
+            << sub;
     }
     // A GUID text of another length counts as present.
     ASSERT_TRUE(ReadTrans(std::string(kFrame) + "<msg id=\"6723\"><GUID val=\"abc\"/></msg></cmd>", &t));

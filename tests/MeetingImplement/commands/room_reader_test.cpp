@@ -20,7 +20,8 @@ TEST(RoleChange, OnlyTheFirstPermissionAfterTheRoleCodes) {
     };
     ASSERT_TRUE((TieSessionData<RV_STRING, RV_STRING, RV_INT32>(
         MSP::OnSetRolePermission(
-            Parse("<cmd id=\"6632\"><RoleCode val=\"chair\"/><RoleCode val=\"x\"/><audio val=\"1\"/><video val=\"0\"/></cmd>")
+            Parse(
+                "<cmd id=\"6632\"><RoleCode val=\"chair\"/><RoleCode val=\"x\"/><audio val=\"1\"/><video val=\"0\"/></cmd>")
                 .get()),
         unpack)));
     EXPECT_EQ("chair", role);
@@ -56,7 +57,8 @@ TEST(OperateRights, HolderComesFromOccupiedUserID) {
     OperateRightsData data;
     ASSERT_TRUE((TieSessionData<RV_INT32, OperateRightsData>(
         MSP::OnOperateRights(
-            Parse("<cmd id=\"6630\"><Result val=\"0\"/><Operation val=\"2\"/><UserID val=\"9\"/><RightType val=\"1\"/></cmd>")
+            Parse(
+                "<cmd id=\"6630\"><Result val=\"0\"/><Operation val=\"2\"/><UserID val=\"9\"/><RightType val=\"1\"/></cmd>")
                 .get()),
         [&](RV_INT32& r, OperateRightsData& d) {
             result = r;
@@ -78,7 +80,8 @@ TEST(ChairRights, OnlyChairGrantsTwo) {
         RV_BYTE right = 99;
         ASSERT_TRUE((TieSessionData<RV_INT32, RV_BYTE>(
             MSP::OnRequestChairRights(
-                Parse(std::string("<cmd id=\"6611\"><Result val=\"0\"/><ChairRight val=\"") + c.right + "\"/></cmd>").get()),
+                Parse(std::string("<cmd id=\"6611\"><Result val=\"0\"/><ChairRight val=\"") + c.right + "\"/></cmd>")
+                    .get()),
             [&](RV_INT32&, RV_BYTE& r) { right = r; })));
         EXPECT_EQ(c.expected, right) << c.right;
     }
@@ -112,7 +115,8 @@ TEST(MeetingChar, ReadFromTheDataGroup) {
     auto unpack = [&](RoomChar& c) { caption = c; };
     ASSERT_TRUE(TieSessionData<RoomChar>(
         MSP::OnSetMeetingChar(
-            Parse("<cmd id=\"6615\"><Duration val=\"10\"/><Data><Content val=\"hi\"/><FontSize val=\"20\"/></Data></cmd>")
+            Parse(
+                "<cmd id=\"6615\"><Duration val=\"10\"/><Data><Content val=\"hi\"/><FontSize val=\"20\"/></Data></cmd>")
                 .get()),
         unpack));
     EXPECT_EQ("hi", caption.content);
@@ -135,8 +139,9 @@ TEST(MeetingChar, ReadFromTheDataGroup) {
 TEST(CloseRoom, ReasonRequired) {
     EXPECT_FALSE(MSP::OnCloseRoom(Parse("<cmd id=\"6607\"><Description val=\"x\"/></cmd>").get()));
     std::string description = "x";
-    ASSERT_TRUE((TieSessionData<RV_INT32, RV_STRING>(MSP::OnCloseRoom(Parse("<cmd id=\"6607\"><Reason val=\"2\"/></cmd>").get()),
-                                                     [&](RV_INT32&, RV_STRING& d) { description = d; })));
+    ASSERT_TRUE((
+        TieSessionData<RV_INT32, RV_STRING>(MSP::OnCloseRoom(Parse("<cmd id=\"6607\"><Reason val=\"2\"/></cmd>").get()),
+                                            [&](RV_INT32&, RV_STRING& d) { description = d; })));
     EXPECT_EQ("", description);
 }
 
@@ -173,14 +178,18 @@ TEST(RoomData, WaterMarkAndOtherKinds) {
     EXPECT_EQ(10, timer);
 
     EXPECT_FALSE(MSP::OnUpdateRoomData(
-        Parse("<cmd id=\"6619\" WaterMarkState=\"1\"><DataItem><RoomData><msg id=\"6750\"/></RoomData></DataItem></cmd>").get()));
+        Parse(
+            "<cmd id=\"6619\" WaterMarkState=\"1\"><DataItem><RoomData><msg id=\"6750\"/></RoomData></DataItem></cmd>")
+            .get()));
     ASSERT_TRUE((TieSessionData<RV_UINT32, SessionMsgPtr>(
-        MSP::OnUpdateRoomData(Parse("<cmd id=\"6619\"><DataItem><RoomData><msg id=\"6751\"/></RoomData></DataItem></cmd>").get()),
+        MSP::OnUpdateRoomData(
+            Parse("<cmd id=\"6619\"><DataItem><RoomData><msg id=\"6751\"/></RoomData></DataItem></cmd>").get()),
         unpack)));
     EXPECT_EQ(6751u, id);
     EXPECT_FALSE(data);
     EXPECT_FALSE(MSP::OnUpdateRoomData(Parse("<cmd id=\"6619\"><DataItem><msg id=\"6751\"/></DataItem></cmd>").get()));
-    EXPECT_FALSE(MSP::OnUpdateRoomData(Parse("<cmd id=\"6619\"><DataItem><RoomData><msg/></RoomData></DataItem></cmd>").get()));
+    EXPECT_FALSE(
+        MSP::OnUpdateRoomData(Parse("<cmd id=\"6619\"><DataItem><RoomData><msg/></RoomData></DataItem></cmd>").get()));
 }
 
 TEST(RoomConfig, MapOfInviteCodeAndPolling) {
@@ -200,10 +209,10 @@ TEST(RoomConfig, MapOfInviteCodeAndPolling) {
     RV_INT32 end = 0;
     VideoPollingParamList lists{VideoPollingParam()};
     ASSERT_TRUE((TieSessionData<RV_INT32, VideoPollingParamList>(items[RCS_VIDEOPOLLING],
-                                                                [&](RV_INT32& e, VideoPollingParamList& l) {
-                                                                    end = e;
-                                                                    lists = l;
-                                                                })));
+                                                                 [&](RV_INT32& e, VideoPollingParamList& l) {
+                                                                     end = e;
+                                                                     lists = l;
+                                                                 })));
     EXPECT_EQ(1, end);
     EXPECT_TRUE(lists.empty());
 }
@@ -287,7 +296,8 @@ TEST(Chat, MessageFontAndProxyUsers) {
     EXPECT_EQ(3u, msg.msg_number);
     EXPECT_EQ(7u, msg.src_real_user.id);
     EXPECT_EQ("Liv", msg.src_real_user.display_name);
-    EXPECT_FALSE(MSP::OnSendChatMsg(Parse("<cmd id=\"6612\"><SrcUserID val=\"1\"/><DstUserID val=\"2\"/></cmd>").get()));
+    EXPECT_FALSE(
+        MSP::OnSendChatMsg(Parse("<cmd id=\"6612\"><SrcUserID val=\"1\"/><DstUserID val=\"2\"/></cmd>").get()));
 
     RV_UINT32 serial = 0, checker = 0;
     RV_INT32 result = 0;
@@ -310,9 +320,10 @@ TEST(FileOffer, FileInfoRequired) {
     std::string name;
     ServerParam server;
     ASSERT_TRUE((TieSessionData<RV_UINT32, GUID, RV_STRING, RV_UINT32, ServerParam>(
-        MSP::OnSendFile(Parse("<cmd id=\"6616\"><SrcUserID val=\"4\"/><FileInfo><Name val=\"a.txt\"/><Size val=\"9\"/>"
-                              "<CheckCode val=\"77\"/><SrvAppID val=\"5\"/><SrvAddrLink val=\"TCP:x:1;\"/></FileInfo></cmd>")
-                            .get()),
+        MSP::OnSendFile(
+            Parse("<cmd id=\"6616\"><SrcUserID val=\"4\"/><FileInfo><Name val=\"a.txt\"/><Size val=\"9\"/>"
+                  "<CheckCode val=\"77\"/><SrvAppID val=\"5\"/><SrvAddrLink val=\"TCP:x:1;\"/></FileInfo></cmd>")
+                .get()),
         [&](RV_UINT32& s, GUID& g, RV_STRING& n, RV_UINT32& z, ServerParam& p) {
             src = s;
             file = g;
@@ -340,8 +351,9 @@ TEST(Calls, ResultsDefaultsAndSkippedCallees) {
         result = r;
         callees = l;
     };
-    const std::string two = "<ReqCallInfo><CalleeUserID val=\"1\"/></ReqCallInfo>"
-                            "<ReqCallInfo><CalleeUserID val=\"2\"/><CalleeNum val=\"456\"/></ReqCallInfo>";
+    const std::string two =
+        "<ReqCallInfo><CalleeUserID val=\"1\"/></ReqCallInfo>"
+        "<ReqCallInfo><CalleeUserID val=\"2\"/><CalleeNum val=\"456\"/></ReqCallInfo>";
     ASSERT_TRUE((TieSessionData<CallType, RV_INT32, CallUserInfoList>(
         MSP::OnCallInvitation(Parse("<cmd id=\"6742\"><OprResult val=\"0\"/>" + two + "</cmd>").get()), unpack)));
     EXPECT_EQ(CALL_TYPE_PHONE, type);
@@ -373,7 +385,8 @@ TEST(Calls, ResultsDefaultsAndSkippedCallees) {
     RV_INT32 state = 0, cause = 0;
     std::string number;
     ASSERT_TRUE((TieSessionData<CallType, RV_INT32, RV_INT32, RV_STRING>(
-        MSP::OnCallInvitationState(Parse("<cmd id=\"6745\"><CallState val=\"802\"/><CalleeNum val=\"9\"/></cmd>").get()),
+        MSP::OnCallInvitationState(
+            Parse("<cmd id=\"6745\"><CallState val=\"802\"/><CalleeNum val=\"9\"/></cmd>").get()),
         [&](CallType& t, RV_INT32& s, RV_INT32& c, RV_STRING& n) {
             type = t;
             state = s;
@@ -390,10 +403,11 @@ TEST(Calls, ResultsDefaultsAndSkippedCallees) {
 TEST(GroupRooms, RequiredValuesAndDefaults) {
     GroupRoomList rooms;
     ASSERT_TRUE(TieSessionData<GroupRoomList>(
-        MSP::OnCreateGroupRoom(Parse("<cmd id=\"6623\"><RoomInfo><RoomID val=\"1\"/></RoomInfo>"
-                                     "<RoomInfo><Theme val=\"no id\"/></RoomInfo>"
-                                     "<RoomInfo><RoomID val=\"3\"/><EnableJoin val=\"0\"/><MaxUserCount val=\"8\"/></RoomInfo></cmd>")
-                                   .get()),
+        MSP::OnCreateGroupRoom(
+            Parse("<cmd id=\"6623\"><RoomInfo><RoomID val=\"1\"/></RoomInfo>"
+                  "<RoomInfo><Theme val=\"no id\"/></RoomInfo>"
+                  "<RoomInfo><RoomID val=\"3\"/><EnableJoin val=\"0\"/><MaxUserCount val=\"8\"/></RoomInfo></cmd>")
+                .get()),
         [&](GroupRoomList& l) { rooms = l; }));
     ASSERT_EQ(2u, rooms.size());
     EXPECT_EQ(1, rooms.front().is_enable_join);
@@ -409,7 +423,8 @@ TEST(GroupRooms, RequiredValuesAndDefaults) {
     RV_BYTE right = 9;
     GroupRoomInfo room;
     ASSERT_TRUE((TieSessionData<RV_UINT32, RV_BYTE, GroupRoomInfo>(
-        MSP::OnEnterGroupRoom(Parse("<cmd id=\"6624\">" + enter + "<Token val=\"t\"/><SrcUserID val=\"2\"/></cmd>").get()),
+        MSP::OnEnterGroupRoom(
+            Parse("<cmd id=\"6624\">" + enter + "<Token val=\"t\"/><SrcUserID val=\"2\"/></cmd>").get()),
         [&](RV_UINT32& s, RV_BYTE& r, GroupRoomInfo& g) {
             src = s;
             right = r;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "AppEnv.h"
+#include "Common/AppMainThreadPump.h"
 #include "ComponentDll.h"
 #include "MeetingCore/ILocalAVDevice.h"
-#include "Common/AppMainThreadPump.h"
 #include "QtLoop.h"
 #include "assembly/MeetingAssembly.h"
-#include "runtime/CVApplication.h"
 #include "room/MeetingUserManager.h"
+#include "runtime/CVApplication.h"
 #include "runtime/MeetingPartFactories.h"
 
 namespace devicetest {
@@ -134,7 +134,8 @@ protected:
         m_run.reset();
         appenv::Drain();
         meetingcore::ResetMeetingParts();
-        for (const char* file : {"libAudioDevice.so", "libVideoDevice.so", "libVncViewer.so", "libVideoRenderManager.so"}) {
+        for (const char* file :
+             {"libAudioDevice.so", "libVideoDevice.so", "libVncViewer.so", "libVideoRenderManager.so"}) {
             EXPECT_TRUE(Standin(file).Idle()) << file << " kept live objects";
         }
     }

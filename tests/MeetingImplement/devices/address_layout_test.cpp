@@ -84,7 +84,8 @@ RoomWndState Screen(RV_BYTE screen, LayoutMode mode) {
 
 TEST(RoomWndState, ActiveTabBecomesItsDataType) {
     RoomWndState s = Screen(3, LAYOUT_MODE_NORMAL);
-    s.tab_area.data_block_list = {Block(0, RoomWndState::DATA_TYPE_WB, 1), Block(1, RoomWndState::DATA_TYPE_MEDIASHARE, 2),
+    s.tab_area.data_block_list = {Block(0, RoomWndState::DATA_TYPE_WB, 1),
+                                  Block(1, RoomWndState::DATA_TYPE_MEDIASHARE, 2),
                                   Block(2, RoomWndState::DATA_TYPE_APPSHARE, 3)};
     s.tab_area.user_data = 2;
     RoomWndState old;
@@ -136,8 +137,11 @@ TEST(RoomWndState, FullTypesBothWays) {
         IDVector ids;
         LayoutMode mode;
         RV_UINT32 split_user_data;
-    } cases[] = {{{1}, LAYOUT_MODE_DATA, 3}, {{2}, LAYOUT_MODE_VIDEO, 9}, {{7}, LAYOUT_MODE_NORMAL, 9},
-                 {{1, 2}, LAYOUT_MODE_NORMAL, 3}, {{1, 2, 3}, LAYOUT_MODE_NORMAL, 9}};
+    } cases[] = {{{1}, LAYOUT_MODE_DATA, 3},
+                 {{2}, LAYOUT_MODE_VIDEO, 9},
+                 {{7}, LAYOUT_MODE_NORMAL, 9},
+                 {{1, 2}, LAYOUT_MODE_NORMAL, 3},
+                 {{1, 2, 3}, LAYOUT_MODE_NORMAL, 9}};
     for (const Case& c : cases) {
         RoomWndState t = Screen(0, LAYOUT_MODE_DATAFULL);
         t.split_area.user_data = 9;

@@ -1,13 +1,13 @@
 // The audio test over the audio device stand-in: a WAV file of the captured
 // tone, playback with delay detection reported as 1012 on the GUI thread,
 // and stops while audio flows.
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "CommonUtil/CSoundFile.h"
 #include "DeviceTestEnv.h"

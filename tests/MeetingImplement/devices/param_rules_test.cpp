@@ -185,9 +185,9 @@ TEST(AudioFormat, CodecOfAVersionOneFrameFollowsItsBitRate) {
     struct Case {
         unsigned codec, duration, ext, len, expected;
     } cases[] = {
-        {2, 1, 0, 56, 6}, {2, 1, 0, 26, 4}, {2, 1, 0, 96, 6}, {2, 1, 0, 36, 5}, {2, 1, 0, 86, 7},
-        {3, 1, 0, 24, 8}, {3, 1, 0, 39, 9}, {3, 1, 0, 53, 10}, {3, 1, 0, 60, 11}, {1, 0, 0, 6, 1},
-        {5, 0, 0, 60, 15}, {2, 1, 4, 5, 6}, {3, 1, 4, 5, 11},  // short frames wrap to a huge rate
+        {2, 1, 0, 56, 6},  {2, 1, 0, 26, 4}, {2, 1, 0, 96, 6},  {2, 1, 0, 36, 5},  {2, 1, 0, 86, 7},
+        {3, 1, 0, 24, 8},  {3, 1, 0, 39, 9}, {3, 1, 0, 53, 10}, {3, 1, 0, 60, 11}, {1, 0, 0, 6, 1},
+        {5, 0, 0, 60, 15}, {2, 1, 4, 5, 6},  {3, 1, 4, 5, 11},  // short frames wrap to a huge rate
     };
     for (const Case& c : cases) {
         AudioFrameHeaderV1 h = Header(c.codec, c.duration, c.ext);

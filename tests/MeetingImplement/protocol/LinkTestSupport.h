@@ -43,9 +43,13 @@ public:
     ULONG Release() override { return 1; }
     HRESULT Start(BOOL b) override { return m_inner->Start(b); }
     HRESULT Stop() override { return m_inner->Stop(); }
-    RV_UINT32 AddUdpListen2(RV_UINT32 ip, RV_UINT16 port, BOOL s) override { return m_inner->AddUdpListen2(ip, port, s); }
+    RV_UINT32 AddUdpListen2(RV_UINT32 ip, RV_UINT16 port, BOOL s) override {
+        return m_inner->AddUdpListen2(ip, port, s);
+    }
     HRESULT RemoveUdpListen(RV_UINT32 l) override { return m_inner->RemoveUdpListen(l); }
-    RV_UINT32 AddTcpListen2(RV_UINT32 ip, RV_UINT16 port, BOOL s) override { return m_inner->AddTcpListen2(ip, port, s); }
+    RV_UINT32 AddTcpListen2(RV_UINT32 ip, RV_UINT16 port, BOOL s) override {
+        return m_inner->AddTcpListen2(ip, port, s);
+    }
     HRESULT RemoveTcpListen(RV_UINT32 l) override { return m_inner->RemoveTcpListen(l); }
     HRESULT GetAddrLink(char* link, RV_UINT32* size, BOOL tcp, BOOL udp) override {
         return m_inner->GetAddrLink(link, size, tcp, udp);
@@ -263,11 +267,13 @@ public:
         return m_cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return pred(m_deliveries); });
     }
     bool WaitForType(int type, int ms = 10000) {
-        return WaitFor([type](const std::vector<Delivery>& v) {
-            for (const Delivery& d : v)
-                if (d.type == type) return true;
-            return false;
-        }, ms);
+        return WaitFor(
+            [type](const std::vector<Delivery>& v) {
+                for (const Delivery& d : v)
+                    if (d.type == type) return true;
+                return false;
+            },
+            ms);
     }
     std::vector<Delivery> All() {
         std::lock_guard<std::mutex> g(m_lock);
@@ -286,8 +292,8 @@ class LinkEnv {
 public:
     LinkEnv() {
         void* out = nullptr;
-        EXPECT_EQ(S_OK, tamtest::Framework::Factory()->CreateComponent(CLSID_PumpFactory, IID_MsgPumpFactory, nullptr,
-                                                                        &out));
+        EXPECT_EQ(S_OK,
+                  tamtest::Framework::Factory()->CreateComponent(CLSID_PumpFactory, IID_MsgPumpFactory, nullptr, &out));
         m_factory.Reset(static_cast<threadpump::IMsgPumpFactory*>(out));
         if (m_factory) {
             EXPECT_TRUE(m_factory->CreateMsgPump(commonutil::PA_WORK_THREAD, &m_meeting_pump));

@@ -121,12 +121,9 @@ const Case kCases[] = {
 
 std::unique_ptr<ISessionEventProcess> MakeProcess(Server server) {
     switch (server) {
-        case Server::kEntrance:
-            return std::make_unique<EntranceServerEventProcess>();
-        case Server::kFront:
-            return std::make_unique<FrontServerEventProcess>();
-        case Server::kMeeting:
-            break;
+        case Server::kEntrance: return std::make_unique<EntranceServerEventProcess>();
+        case Server::kFront: return std::make_unique<FrontServerEventProcess>();
+        case Server::kMeeting: break;
     }
     return std::make_unique<MeetingServerEventProcess>();
 }
@@ -179,7 +176,8 @@ TEST(EventProcessTable, ReadIdYieldingNoPayloadIsRefused) {
 }
 
 TEST(EventProcessTable, ReadIdWithoutInstalledReaderIsRefused) {
-    SessionReaderTable table("Test", {{1, CommandHandling::kRead, false}, {2, CommandHandling::kWithoutPayload, false}});
+    SessionReaderTable table("Test",
+                             {{1, CommandHandling::kRead, false}, {2, CommandHandling::kWithoutPayload, false}});
     TiXmlElement cmd = Command(1, "v");
     SessionData data;
     EXPECT_FALSE(table.Dispatch(1, &cmd, &data));

@@ -117,8 +117,8 @@ TEST_F(Framing, ReceiveRefusesBadFrames) {
     for (const Case& c : cases) {
         RV_UINT8* text = nullptr;
         RV_UINT32 length = 0;
-        EXPECT_FALSE(m_pack.UnPack(c.frame.empty() ? nullptr : c.frame.data(),
-                                   static_cast<RV_UINT32>(c.frame.size()), text, length))
+        EXPECT_FALSE(m_pack.UnPack(c.frame.empty() ? nullptr : c.frame.data(), static_cast<RV_UINT32>(c.frame.size()),
+                                   text, length))
             << c.what;
     }
 }

@@ -210,8 +210,8 @@ TEST_F(ServerLink, HandlerMayRecreateItsOwnLink) {
         first.Record(type, data);
         if (type == SESSION_EVENT_DATA) {
             std::string big(4096, 'x');  // captured state the old handler must still own while it runs
-            new_session = link->Create(env.server.Link().c_str(), SESSIONTYPE_RELIABLE, kMeetingServerApp,
-                                       second.Handler());
+            new_session =
+                link->Create(env.server.Link().c_str(), SESSIONTYPE_RELIABLE, kMeetingServerApp, second.Handler());
             EXPECT_EQ(4096u, big.size());
         }
     };

@@ -1,9 +1,9 @@
 // The loopback test server driven by real client links: scripts, handlers
 // by command id, rooms of several clients, masked logging, refusal of
 // malformed frames, and the program's clean stop on SIGTERM.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +60,8 @@ protected:
         return link;
     }
 
-    static bool Send(ServerMsgProcessor* link, RV_UINT32 id, const std::vector<std::pair<std::string, std::string>>& f) {
+    static bool Send(ServerMsgProcessor* link, RV_UINT32 id,
+                     const std::vector<std::pair<std::string, std::string>>& f) {
         auto cmd = MakeCommand(id, f);
         return link->SendData(cmd.get());
     }
@@ -113,7 +114,8 @@ TEST_F(TestServerFixture, ScriptRecordsWhatItDidNotExpect) {
 
 TEST_F(TestServerFixture, HandlerByIdAnswersOnTheSession) {
     env.server.On(kMeetingServerApp, 6503, [](TestServer& server, const ReceivedCommand& cmd) {
-        auto reply = MakeCommand(kReply, {{"Value", std::string("echo-") + (cmd.Field("Text") ? cmd.Field("Text") : "")}});
+        auto reply =
+            MakeCommand(kReply, {{"Value", std::string("echo-") + (cmd.Field("Text") ? cmd.Field("Text") : "")}});
         server.Send(cmd.session, *reply);
     });
     DeliveryLog log;
@@ -125,7 +127,8 @@ TEST_F(TestServerFixture, HandlerByIdAnswersOnTheSession) {
     EXPECT_TRUE(HasValue(log.All(), "echo-one"));
     EXPECT_TRUE(env.server.WaitForCommand(6504));
     bool unhandled = false;
-    for (const std::string& line : env.ServerLog()) unhandled = unhandled || line.find("no handler for command 6504") != std::string::npos;
+    for (const std::string& line : env.ServerLog())
+        unhandled = unhandled || line.find("no handler for command 6504") != std::string::npos;
     EXPECT_TRUE(unhandled);
 }
 
@@ -169,7 +172,8 @@ TEST_F(TestServerFixture, MalformedFramesAreRefusedWithALogLine) {
         {1, 0x78, 0x9C, 0xFF},
         {0, '<', 'x', '/', '>'},
     };
-    for (auto frame : frames) ASSERT_EQ(S_OK, env.client->Send(session, frame.data(), static_cast<RV_UINT32>(frame.size())));
+    for (auto frame : frames)
+        ASSERT_EQ(S_OK, env.client->Send(session, frame.data(), static_cast<RV_UINT32>(frame.size())));
     ASSERT_TRUE(Send(link, 6505, {}));
     ASSERT_TRUE(env.server.WaitForCommand(6505));
     EXPECT_EQ(frames.size(), env.server.RefusedFrames());

@@ -91,8 +91,8 @@ TEST_F(UserManagerTest, CopyingReadersAndLiveReaders) {
         bool found;
         const char* name;
     };
-    for (const Case& c : {Case{0, true, "me"}, Case{kLocal, true, "me"}, Case{20, true, "real"},
-                          Case{30, false, ""}, Case{40, false, ""}}) {
+    for (const Case& c : {Case{0, true, "me"}, Case{kLocal, true, "me"}, Case{20, true, "real"}, Case{30, false, ""},
+                          Case{40, false, ""}}) {
         mc::RoomUserInfo* copy = reinterpret_cast<mc::RoomUserInfo*>(0x1);
         EXPECT_EQ(users_.GetUser(c.id, &copy), c.found) << c.id;
         if (!c.found) {

@@ -75,45 +75,44 @@ struct MatrixCase {
 // The role that holds the code for a lend case, and the state that lends it.
 void ApplyLend(Lend lend, mc::RoomUserInfo* user, std::string* lender) {
     switch (lend) {
-    case Lend::kNone:
-        break;
-    case Lend::kPresenter:
-        user->state.presenter = 2;
-        *lender = "presenter";
-        break;
-    case Lend::kPresenterAsked:
-        user->state.presenter = 1;
-        *lender = "presenter";
-        break;
-    case Lend::kOldPresenter:
-        user->state.presenter = 2;
-        *lender = "old_presenter";
-        break;
-    case Lend::kDataSharer:
-        user->state.data_sharer = 2;
-        *lender = "data_sharer";
-        break;
-    case Lend::kDataSharerAsked:
-        user->state.data_sharer = 1;
-        *lender = "data_sharer";
-        break;
-    case Lend::kManager:
-        user->state.manager = 2;
-        *lender = "admin";
-        break;
-    case Lend::kManagerAsked:
-        user->state.manager = 1;
-        *lender = "admin";
-        break;
-    case Lend::kSuper:
-        user->state.super_manager = 1;
-        *lender = "super";
-        break;
-    case Lend::kChairmanHoldsOnly:
-        user->state.presenter = 2;
-        user->state.manager = 2;
-        *lender = "chairman";
-        break;
+        case Lend::kNone: break;
+        case Lend::kPresenter:
+            user->state.presenter = 2;
+            *lender = "presenter";
+            break;
+        case Lend::kPresenterAsked:
+            user->state.presenter = 1;
+            *lender = "presenter";
+            break;
+        case Lend::kOldPresenter:
+            user->state.presenter = 2;
+            *lender = "old_presenter";
+            break;
+        case Lend::kDataSharer:
+            user->state.data_sharer = 2;
+            *lender = "data_sharer";
+            break;
+        case Lend::kDataSharerAsked:
+            user->state.data_sharer = 1;
+            *lender = "data_sharer";
+            break;
+        case Lend::kManager:
+            user->state.manager = 2;
+            *lender = "admin";
+            break;
+        case Lend::kManagerAsked:
+            user->state.manager = 1;
+            *lender = "admin";
+            break;
+        case Lend::kSuper:
+            user->state.super_manager = 1;
+            *lender = "super";
+            break;
+        case Lend::kChairmanHoldsOnly:
+            user->state.presenter = 2;
+            user->state.manager = 2;
+            *lender = "chairman";
+            break;
     }
 }
 
@@ -146,8 +145,12 @@ TEST_P(EngineMatrix, AwardThenOwnRoleThenLentRoles) {
     ApplyLend(c.lend, Local(), &lender);
     mc::RoleInfoList roles = {Role("attendee", c.own_role_holds ? mc::RolePermissionCodeSet{kCode, "Chat"}
                                                                 : mc::RolePermissionCodeSet{"Chat"}),
-                              Role("presenter", {}), Role("old_presenter", {}), Role("data_sharer", {}),
-                              Role("admin", {}), Role("super", {}), Role("chairman", {})};
+                              Role("presenter", {}),
+                              Role("old_presenter", {}),
+                              Role("data_sharer", {}),
+                              Role("admin", {}),
+                              Role("super", {}),
+                              Role("chairman", {})};
     for (mc::RoleInfo& role : roles) {
         if (role.code == lender) role.permissions.insert(kCode);
     }
@@ -304,12 +307,11 @@ TEST(EngineRoleHolders, UsersHoldRolesThroughTheirStates) {
         BYTE presenter, data_sharer, manager, super_manager;
         bool holds;
     };
-    const Case cases[] = {{"attendee", 0, 0, 0, 0, true},       {"presenter", 2, 0, 0, 0, true},
-                          {"old_presenter", 2, 0, 0, 0, true},  {"presenter", 1, 0, 0, 0, false},
-                          {"data_sharer", 0, 2, 0, 0, true},    {"data_sharer", 0, 1, 0, 0, false},
-                          {"admin", 0, 0, 2, 0, true},          {"admin", 0, 0, 1, 0, false},
-                          {"super", 0, 0, 0, 1, true},          {"super", 0, 0, 0, 0, false},
-                          {"chairman", 2, 2, 2, 1, false},      {"Presenter", 2, 0, 0, 0, false}};
+    const Case cases[] = {
+        {"attendee", 0, 0, 0, 0, true},   {"presenter", 2, 0, 0, 0, true},   {"old_presenter", 2, 0, 0, 0, true},
+        {"presenter", 1, 0, 0, 0, false}, {"data_sharer", 0, 2, 0, 0, true}, {"data_sharer", 0, 1, 0, 0, false},
+        {"admin", 0, 0, 2, 0, true},      {"admin", 0, 0, 1, 0, false},      {"super", 0, 0, 0, 1, true},
+        {"super", 0, 0, 0, 0, false},     {"chairman", 2, 2, 2, 1, false},   {"Presenter", 2, 0, 0, 0, false}};
     for (const Case& c : cases) {
         mc::RoomUserInfo user = User(1, "attendee");
         user.state.presenter = c.presenter;
@@ -321,8 +323,8 @@ TEST(EngineRoleHolders, UsersHoldRolesThroughTheirStates) {
 }
 
 TEST_F(EngineTest, RoleSetsSplitSystemAndMeetingRoles) {
-    Adopt({Role("attendee", {}), Role("CHAIRMAN", {}), Role("data_sharer", {}), Role("guest", {}),
-           Role("super", {}), Role("Old_Presenter", {})});
+    Adopt({Role("attendee", {}), Role("CHAIRMAN", {}), Role("data_sharer", {}), Role("guest", {}), Role("super", {}),
+           Role("Old_Presenter", {})});
     EXPECT_EQ(engine_.GetMeetingRoleSet(), (mc::RVStringVector{"attendee", "guest"}));
     EXPECT_EQ(engine_.GetSystemRoleSet(), (mc::RVStringVector{"CHAIRMAN", "data_sharer", "super", "Old_Presenter"}))
         << "the meeting set's pass filled the system cache too";
@@ -377,8 +379,8 @@ TEST_F(EngineTest, LocalRoleEdits) {
     EXPECT_TRUE(engine_.UpdateRolePermission(mc::RolePermissionData(mc::CHAT, true), "attendee"));
     EXPECT_TRUE(engine_.CheckRolePermission(mc::CHAT, "attendee"));
     EXPECT_FALSE(engine_.UpdateRolePermission(mc::RolePermissionData(mc::CHAT, true), "nobody"));
-    EXPECT_FALSE(engine_.UpdateRolePermission(
-        mc::RolePermissionData(static_cast<mc::RolePermission>(5000), true), "attendee"));
+    EXPECT_FALSE(
+        engine_.UpdateRolePermission(mc::RolePermissionData(static_cast<mc::RolePermission>(5000), true), "attendee"));
     EXPECT_TRUE(engine_.UpdateRolePermission({{mc::AUDIO, true}, {mc::CHAT, false}}, {"attendee", "guest", "x"}));
     EXPECT_FALSE(engine_.CheckRolePermission(mc::CHAT, "attendee"));
     EXPECT_TRUE(engine_.CheckRolePermission(mc::AUDIO, "guest"));

@@ -71,9 +71,7 @@ public:
         Add("dept " + N(static_cast<long long>(dept.size())) + " end " + N(is_last));
     }
     void OnKicked(RV_UINT32 kick_by) override { Add("kicked by " + N(kick_by)); }
-    void OnRequestChairRight(RV_INT32 result, BYTE state) override {
-        Add("chair " + N(result) + " " + N(state));
-    }
+    void OnRequestChairRight(RV_INT32 result, BYTE state) override { Add("chair " + N(result) + " " + N(state)); }
     void OnUserKnockDoor(RV_UINT32 user, const RV_STRING& display, const RV_STRING& nick, BOOL online) override {
         Add("knock " + N(user) + " " + display + " " + nick + " " + N(online));
     }
@@ -84,9 +82,7 @@ public:
     // watermark, roll call, chat
     void OnQueryWaterMarkAbility(RV_UINT32 user) override { Add("watermark query " + N(user)); }
     void OnWaterMarkAbilityAck(RV_UINT32 user) override { Add("watermark ack " + N(user)); }
-    void OnSetWaterMark(RV_BOOL enable, RV_INT32 time) override {
-        Add("watermark " + N(enable) + " " + N(time));
-    }
+    void OnSetWaterMark(RV_BOOL enable, RV_INT32 time) override { Add("watermark " + N(enable) + " " + N(time)); }
     void OnStartQuickRollCall(RV_UINT32 src, const GUID& guid, RV_UINT32 duration) override {
         Add("rollcall start " + N(src) + " " + N(guid.Data1) + " " + N(duration));
     }

@@ -44,9 +44,9 @@ TEST(CallUserManager, ANumberIsCallingWhileItsCallIsInProgress) {
         CallUserInfo::CallUserStatus status;
         bool calling;
     };
-    const Case cases[] = {{CallUserInfo::NOTJOIN, false},   {CallUserInfo::CALLING, true},
+    const Case cases[] = {{CallUserInfo::NOTJOIN, false},    {CallUserInfo::CALLING, true},
                           {CallUserInfo::PHONEJOINED, true}, {CallUserInfo::HANGUPING, true},
-                          {CallUserInfo::CALLFAIL, false},  {CallUserInfo::OFFLINE, false}};
+                          {CallUserInfo::CALLFAIL, false},   {CallUserInfo::OFFLINE, false}};
     for (const Case& c : cases) {
         EXPECT_TRUE(calls.ModifyCallUserStatus(3, c.status));
         EXPECT_EQ(c.calling, calls.CheckIsCalling("5550003") != FALSE) << c.status;

@@ -114,8 +114,7 @@ TEST_F(FeatureHandlers, EachFeatureCommandGivesItsNotification) {
         {6742, MakeSessionMsg<CallType, RV_INT32, CallUserInfoList>(CALL_TYPE_PHONE, 0, CallUserInfoList{callee}),
          "call 1 0 1"},
         {6744, MakeSessionMsg<CallType, RV_INT32, CallUserInfo>(CALL_TYPE_H323, 0, callee), "hangup 2 0 5551234"},
-        {6745,
-         MakeSessionMsg<CallType, RV_INT32, RV_INT32, RV_STRING>(CALL_TYPE_PHONE, 2, 16, std::string("5551234")),
+        {6745, MakeSessionMsg<CallType, RV_INT32, RV_INT32, RV_STRING>(CALL_TYPE_PHONE, 2, 16, std::string("5551234")),
          "call state 1 2 16 5551234"},
         {6700, Transfer(6702, MakeSessionMsg<RV_BYTE, RV_BYTE>(RV_BYTE{5}, RV_BYTE{1})), "camera 7 5 1"},
         {6700, Transfer(6706, MakeSessionMsg<GUID, RV_BYTE>(MakeGuid(4), RV_BYTE{2})), "file state 7 100 4 2"},
@@ -219,7 +218,8 @@ TEST_F(FeatureHandlersWithoutRights, RecordingIsRefusedWithoutTheLocalUsersRight
     ASSERT_NE(nullptr, recorder);
     ClientLog().Clear();
     EXPECT_EQ(0, recorder->StartRecord());
-    EXPECT_TRUE(ClientLog().Contains("MeetingRecorder::StartRecord no right to record, refused.")) << ClientLog().Text();
+    EXPECT_TRUE(ClientLog().Contains("MeetingRecorder::StartRecord no right to record, refused."))
+        << ClientLog().Text();
 }
 
 TEST_F(FeatureHandlers, TheRecorderWithoutARecordingComponentGivesTheEmptyAnswers) {
@@ -341,8 +341,7 @@ void SetRoomFileServer(MeetingDataContainer* data, const std::string& link) {
 SessionMsgPtr FileNotice(const std::string& name, const std::string& link) {
     ServerParam server;
     server.link = link;
-    return MakeSessionMsg<RV_UINT32, GUID, RV_STRING, RV_UINT32, ServerParam>(kPeer, MakeGuid(4), name, 1234u,
-                                                                              server);
+    return MakeSessionMsg<RV_UINT32, GUID, RV_STRING, RV_UINT32, ServerParam>(kPeer, MakeGuid(4), name, 1234u, server);
 }
 
 TEST_F(FeatureHandlers, AFileNoticeIsPassedOnOnlyForTheRoomsFileServerWithTheBaseName) {

@@ -121,7 +121,8 @@ protected:
                 }
             }
             return false;
-        })) << "no command " << id << " #" << count << " from " << m.id;
+        })) << "no command "
+            << id << " #" << count << " from " << m.id;
         return found;
     }
     size_t CountSent(Member& m, RV_UINT32 id) {
@@ -166,7 +167,8 @@ TEST_F(FeatureRelay, TheLockIsStoredAtOnceSentAloneAndConfirmedByTheRoomState) {
     EXPECT_EQ(1, fields);
     EXPECT_TRUE(alice.heard.Wait("room 1 locked 1")) << alice.heard.Joined();
     EXPECT_TRUE(bob.heard.Wait("room 1 locked 1")) << bob.heard.Joined();
-    Do<ILockMeetingRoomAction>(alice, &MeetingRoomFeatures::lock_room, [](ILockMeetingRoomAction* a) { a->UnlockRoom(); });
+    Do<ILockMeetingRoomAction>(alice, &MeetingRoomFeatures::lock_room,
+                               [](ILockMeetingRoomAction* a) { a->UnlockRoom(); });
     EXPECT_EQ("0", Val(Sent(alice, 6510, 2).cmd.get(), "Lock"));
     EXPECT_TRUE(bob.heard.Wait("room 1 locked 0")) << bob.heard.Joined();
 }

@@ -35,11 +35,25 @@ void InstallFakes(const FakeSet& set) {
         parts.meeting_room.features = [](MeetingRoom* p, MeetingRoomFeatures* f) {
             FakeRoom* room = AsFake<FakeRoom>(p);
             if (!room->features_made) return;
-            IAction** slots[] = {&f->role_permission, &f->meeting_control, &f->user_control, &f->lock_room,
-                                 &f->room_char, &f->water_mark, &f->roll_call, &f->message, &f->file,
-                                 &f->media_share, &f->app_share, &f->vote_share, &f->audio_share,
-                                 &f->video_share, &f->ptz_camera_control, &f->virtual_video_device,
-                                 &f->av_mix_config, &f->terminal_invite, &f->group_meeting,
+            IAction** slots[] = {&f->role_permission,
+                                 &f->meeting_control,
+                                 &f->user_control,
+                                 &f->lock_room,
+                                 &f->room_char,
+                                 &f->water_mark,
+                                 &f->roll_call,
+                                 &f->message,
+                                 &f->file,
+                                 &f->media_share,
+                                 &f->app_share,
+                                 &f->vote_share,
+                                 &f->audio_share,
+                                 &f->video_share,
+                                 &f->ptz_camera_control,
+                                 &f->virtual_video_device,
+                                 &f->av_mix_config,
+                                 &f->terminal_invite,
+                                 &f->group_meeting,
                                  &f->meeting_recorder};
             for (int i = 0; i < 20; ++i) *slots[i] = &room->actions[i + 1];
         };
@@ -47,9 +61,7 @@ void InstallFakes(const FakeSet& set) {
     if (set.links && !parts.server_link.Installed()) {
         parts.server_link.create = [](bool front) { return AsPart<ServerMsgProcessor>(new FakeLink(front)); };
         parts.server_link.destroy = [](ServerMsgProcessor* p) { delete AsFake<FakeLink>(p); };
-        parts.server_link.view = [](ServerMsgProcessor* p) -> commonutil::IMsgHandler* {
-            return AsFake<FakeLink>(p);
-        };
+        parts.server_link.view = [](ServerMsgProcessor* p) -> commonutil::IMsgHandler* { return AsFake<FakeLink>(p); };
         parts.server_link.init = [](ServerMsgProcessor* p, commonutil::MessageDispatcher* d) {
             ++AsFake<FakeLink>(p)->inits;
             return d != nullptr;

@@ -35,7 +35,9 @@ public:
         local = *info;
         calls.push_back("SetLocalUser");
     }
-    void SetNodeList(meetingcore::DeptNodeList* list) override { calls.push_back(list ? "SetNodeList" : "SetNodeList(null)"); }
+    void SetNodeList(meetingcore::DeptNodeList* list) override {
+        calls.push_back(list ? "SetNodeList" : "SetNodeList(null)");
+    }
     void SetDeptList(meetingcore::DeptNodeList* list) override {
         depts = list ? list->size() : 0;
         calls.push_back("SetDeptList");

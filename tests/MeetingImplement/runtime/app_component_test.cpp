@@ -16,8 +16,8 @@
 #include "runtime/CVApplication.h"
 
 using appenv::AppRun;
-using appenv::Step;
 using appenv::StartupOptions;
+using appenv::Step;
 using meetingcore::AppComponent;
 using meetingcore::CVApplication;
 

@@ -22,8 +22,8 @@
 
 using appenv::AppRun;
 using appenv::LiveLibraries;
-using appenv::Step;
 using appenv::StartupOptions;
+using appenv::Step;
 using meetingcore::CVApplication;
 
 namespace {

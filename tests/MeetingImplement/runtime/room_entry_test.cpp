@@ -193,7 +193,8 @@ TEST_F(RoomEntryTest, LocalUserIsBuiltAndHandedToTheManagerAndTheEngine) {
     user.private_talk.state = 2;
     user.default_video_dev = -1;
     meetingcore::DeptNodeList depts(2);
-    meetingcore::UserPermissionList permissions = {{"code.a", meetingcore::PS_ENABLE}, {"code.b", meetingcore::PS_DISABLE}};
+    meetingcore::UserPermissionList permissions = {{"code.a", meetingcore::PS_ENABLE},
+                                                   {"code.b", meetingcore::PS_DISABLE}};
 
     ASSERT_TRUE(container->UpdateMeetingUserInfo(&user, &user, &depts, &permissions));
     EXPECT_EQ(user.id, 77u);

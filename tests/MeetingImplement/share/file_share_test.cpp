@@ -59,9 +59,7 @@ public:
         dir_names.push_back(file->display_name);
     }
     void OnDelDir(const GUID& guid) override { deleted.push_back(guid); }
-    void OnRenameRep(const GUID&, const TCHAR* name, RV_UINT16 result) override {
-        renames.emplace_back(name, result);
-    }
+    void OnRenameRep(const GUID&, const TCHAR* name, RV_UINT16 result) override { renames.emplace_back(name, result); }
     void OnMoveFileRep(const GUID&, const GUID&, RV_UINT16) override {}
     std::vector<int> logins;
     std::vector<GUID> added, deleted;

@@ -90,7 +90,7 @@ TEST_F(LocalVideoPollingTest, RotatesThroughPresentUsersAndWrapsAround) {
 }
 
 TEST_F(LocalVideoPollingTest, SkipsOfflineAndAbsentUsers) {
-    sharetest::AddRoomUser(data, 12, true);  // U2 goes offline
+    sharetest::AddRoomUser(data, 12, true);                                             // U2 goes offline
     polling.OperateVP(VideoPollingParam::OP_ADD, MakePolling(1, 2, {11, 12, 13, 14}));  // 14 never entered
     Step(500);
     Step(1000);

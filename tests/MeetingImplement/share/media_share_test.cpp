@@ -22,8 +22,7 @@ const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplic
 
 // A sample file: frames of width x height filled with luma 16 + index,
 // each followed by one sound chunk when sample_rate is set.
-std::string WriteSample(const std::string& name, RV_UINT32 width, RV_UINT32 height, RV_UINT32 sample_rate,
-                        int frames) {
+std::string WriteSample(const std::string& name, RV_UINT32 width, RV_UINT32 height, RV_UINT32 sample_rate, int frames) {
     const std::string path = "/tmp/corvana-media-" + std::to_string(getpid()) + "-" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return std::string();

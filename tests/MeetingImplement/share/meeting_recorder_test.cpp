@@ -86,7 +86,7 @@ TEST(RecordFileName, FromTheClockWithTheTypesExtension) {
         {"/rec", RecordParam::RECORDTYPE_MP4, "/rec/2027-3-4-5-6-7.mp4"},
         {"/rec", RecordParam::RECORDTYPE_WMV, "/rec/2027-3-4-5-6-7.wmv"},
         {"/rec", RecordParam::RECORDTYPE_PRIVATEASF, "/rec/2027-3-4-5-6-7"},
-        {"/rec\\", RecordParam::RECORDTYPE_WMA, "/rec/2027-3-4-5-6-7.wma"},    // one backslash goes
+        {"/rec\\", RecordParam::RECORDTYPE_WMA, "/rec/2027-3-4-5-6-7.wma"},      // one backslash goes
         {"/rec\\\\", RecordParam::RECORDTYPE_WMA, "/rec\\/2027-3-4-5-6-7.wma"},  // only one
     };
     for (const Case& c : cases) {
@@ -245,7 +245,8 @@ TEST_F(RecorderTest, PauseRestoreAndTwoFiles) {
     EXPECT_EQ(stat(second.c_str(), &st), 0);
 }
 
-// Fault: the fixed 2,048-byte mixing buffer dropped every larger playback block (48 kHz stereo is 7,680 bytes per 40 ms).
+// Fault: the fixed 2,048-byte mixing buffer dropped every larger playback block (48 kHz stereo is 7,680 bytes per 40
+// ms).
 TEST_F(RecorderTest, BlocksOverTheFirstBufferAreRecordedWhole) {
     RecordParam param = *data->GetMeetingConfig()->ReadRecordParam();
     param.record_path = folder;  // the back end makes no folder

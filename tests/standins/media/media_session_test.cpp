@@ -114,10 +114,8 @@ TEST_F(MediaSessionTest, SoundBlocksReachThePlaybackSourceAndTheDataSinkInOrder)
     ASSERT_EQ(S_OK, b->avmp->StartRecvMedia2(1, MEDIA_TYPE_AUDIO, 0, source, CHANNELTYPE_UNRELIABLE));
     ASSERT_TRUE(Demanded(*a, 1));
     std::vector<std::vector<BYTE>> blocks;
-    for (RV_UINT32 i = 0; i < 5; ++i)
-        blocks.push_back(Picture(320, 1, i));  // 480 bytes each
-    for (auto& block : blocks)
-        a->audio.Push(block);
+    for (RV_UINT32 i = 0; i < 5; ++i) blocks.push_back(Picture(320, 1, i));  // 480 bytes each
+    for (auto& block : blocks) a->audio.Push(block);
 
     EXPECT_EQ(blocks, b->audio.WaitPlayed(source, blocks.size()));
     std::vector<SinkRecorder::Item> got = sink.Wait(blocks.size());
@@ -146,8 +144,7 @@ TEST_F(MediaSessionTest, ReceiverLeavingStopsTheSendersStream) {
     ASSERT_TRUE(Demanded(*a, 0));
     EXPECT_TRUE(Eventually([&] { return relay.ConnectionCount() == 1; }));
     MediaStandinStats before = a->Stats();
-    for (int i = 0; i < 3; ++i)
-        a->camera.Push(64, 32, picture);
+    for (int i = 0; i < 3; ++i) a->camera.Push(64, 32, picture);
     MediaStandinStats after = a->Stats();
     EXPECT_EQ(before.media_queued, after.media_queued);
     EXPECT_EQ(before.media_unwanted + 3, after.media_unwanted);

@@ -17,8 +17,7 @@ class SocketPair {
 public:
     SocketPair() {
         socketpair(AF_UNIX, SOCK_STREAM, 0, m_fd);
-        for (int fd : m_fd)
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : m_fd) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     ~SocketPair() {
         close(m_fd[0]);
@@ -33,9 +32,7 @@ private:
     int m_fd[2] = {-1, -1};
 };
 
-std::vector<BYTE> Bytes(const PacketPtr& p) {
-    return *p;
-}
+std::vector<BYTE> Bytes(const PacketPtr& p) { return *p; }
 
 TEST(PacketReaderTest, RebuildsPacketsFromEverySplitOfTheStream) {
     std::vector<BYTE> stream;
@@ -57,8 +54,7 @@ TEST(PacketReaderTest, RebuildsPacketsFromEverySplitOfTheStream) {
             ASSERT_EQ(PacketReader::READ_MORE, reader.ReadFrom(pair.Reader(), &got));
         }
         ASSERT_EQ(sent.size(), got.size()) << "chunk " << chunk;
-        for (size_t i = 0; i < sent.size(); ++i)
-            EXPECT_EQ(sent[i], *got[i]) << "chunk " << chunk;
+        for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], *got[i]) << "chunk " << chunk;
     }
 }
 
@@ -130,8 +126,7 @@ std::vector<std::vector<BYTE>> Drain(SocketPair& pair, PacketWriter& writer) {
     }
     reader.ReadFrom(pair.Reader(), &got);
     std::vector<std::vector<BYTE>> out;
-    for (auto& p : got)
-        out.push_back(*p);
+    for (auto& p : got) out.push_back(*p);
     return out;
 }
 

@@ -145,8 +145,7 @@ TEST_P(RenderDetachTest, NoCallbackRunsOrStartsOnceItReturns) {
         std::atomic<bool> stop{false};
         std::vector<BYTE> picture = Picture(160, 120, static_cast<RV_UINT32>(round));
         std::thread producer([&] {
-            while (!stop)
-                Deliver(id, 160, 120, picture);
+            while (!stop) Deliver(id, 160, 120, picture);
         });
         ASSERT_TRUE(Eventually([&] { return probe.calls >= 5; }));
         if (GetParam() == LetGo::ClearCallback) {
@@ -157,8 +156,7 @@ TEST_P(RenderDetachTest, NoCallbackRunsOrStartsOnceItReturns) {
         probe.released = true;
         EXPECT_FALSE(probe.inside);
         // Frames keep coming for a while after the detach.
-        for (int i = 0; i < 200; ++i)
-            std::this_thread::yield();
+        for (int i = 0; i < 200; ++i) std::this_thread::yield();
         stop = true;
         producer.join();
         // The render thread serves renders in order: once a later render got

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <random>
 #include <mutex>
+#include <random>
 #include <utility>
 #include <vector>
 

@@ -139,7 +139,8 @@ TEST_F(NotifyTest, HandlesAreNeverReusedAcrossTenThousandOpenCloseCycles) {
     std::set<RV_UINT32> seen;
     seen.insert(m_sender);
     for (int i = 0; i < 10000; ++i) {
-        RV_UINT32 s = (i % 10 == 0) ? m_net->TcpListen(Loopback(), 0, nullptr) : m_net->UdpOpen(Loopback(), 0, FALSE, nullptr, 0);
+        RV_UINT32 s =
+            (i % 10 == 0) ? m_net->TcpListen(Loopback(), 0, nullptr) : m_net->UdpOpen(Loopback(), 0, FALSE, nullptr, 0);
         ASSERT_NE(0u, s) << i;
         EXPECT_TRUE(seen.insert(s).second) << "handle " << s << " came back at cycle " << i;
         if (i % 10 == 0)

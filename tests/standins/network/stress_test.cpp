@@ -133,15 +133,9 @@ private:
                     Remember(sock);
                     Pump(sock, ep);
                     break;
-                case WNET_TCP_ACCEPTED:
-                    Remember(sock);
-                    break;
-                case WNET_TCP_DATA:
-                    Receive(sock, ep, ev->pData, static_cast<size_t>(ev->nDataLen));
-                    break;
-                case WNET_TCP_SEND_COMPLETE:
-                    Pump(sock, ep);
-                    break;
+                case WNET_TCP_ACCEPTED: Remember(sock); break;
+                case WNET_TCP_DATA: Receive(sock, ep, ev->pData, static_cast<size_t>(ev->nDataLen)); break;
+                case WNET_TCP_SEND_COMPLETE: Pump(sock, ep); break;
                 default:
                     if (!ep.finished) Fail(sock, "event " + std::to_string(ev->nEventType) + " before the end");
                     break;

@@ -126,10 +126,10 @@ TEST_F(TcpTest, DataArrivesWholeAndInOrderBothWays) {
     for (int i = 0; i < 200; ++i) {
         std::string a = Pattern(1 + (i * 977) % 5000, i);
         std::string b = Pattern(1 + (i * 331) % 7000, i + 1000);
-        ASSERT_EQ(WNET_OK, m_net->TcpSend(m_client, reinterpret_cast<const BYTE*>(a.data()),
-                                          static_cast<RV_UINT32>(a.size())));
-        ASSERT_EQ(WNET_OK, m_net->TcpSend(m_server, reinterpret_cast<const BYTE*>(b.data()),
-                                          static_cast<RV_UINT32>(b.size())));
+        ASSERT_EQ(WNET_OK,
+                  m_net->TcpSend(m_client, reinterpret_cast<const BYTE*>(a.data()), static_cast<RV_UINT32>(a.size())));
+        ASSERT_EQ(WNET_OK,
+                  m_net->TcpSend(m_server, reinterpret_cast<const BYTE*>(b.data()), static_cast<RV_UINT32>(b.size())));
         up += a;
         down += b;
     }
@@ -190,8 +190,8 @@ TEST_F(TcpTest, CloseStillSendsBytesAlreadyTaken) {
     Connect();
     ASSERT_EQ(S_OK, m_net->PauseRead(m_server, TRUE));
     std::string msg = Pattern(8 * 1024 * 1024, 11);
-    ASSERT_EQ(WNET_OK, m_net->TcpSend(m_client, reinterpret_cast<const BYTE*>(msg.data()),
-                                      static_cast<RV_UINT32>(msg.size())));
+    ASSERT_EQ(WNET_OK,
+              m_net->TcpSend(m_client, reinterpret_cast<const BYTE*>(msg.data()), static_cast<RV_UINT32>(msg.size())));
     ASSERT_EQ(S_OK, m_net->TcpClose(m_client));
     ASSERT_EQ(S_OK, m_net->PauseRead(m_server, FALSE));
     RV_INT32 other = 0;

@@ -74,10 +74,14 @@ struct ServiceCase {
 };
 
 const ServiceCase kServices[] = {
-    {"IComponentFactory", &IID_IComponentFactory}, {"IWLogAllocator", &IID_IWLogAllocator},
-    {"ILogCenter", &IID_ILogCenter},               {"IMemoryAllocator", &IID_IMemoryAllocator},
-    {"ITimerAllocator", &IID_ITimerAllocator},     {"IAddrConfig", &IID_IAddrConfig},
-    {"IIPConfig", &IID_IIPConfig},                 {"IConfigCenter", &IID_IConfigCenter},
+    {"IComponentFactory", &IID_IComponentFactory},
+    {"IWLogAllocator", &IID_IWLogAllocator},
+    {"ILogCenter", &IID_ILogCenter},
+    {"IMemoryAllocator", &IID_IMemoryAllocator},
+    {"ITimerAllocator", &IID_ITimerAllocator},
+    {"IAddrConfig", &IID_IAddrConfig},
+    {"IIPConfig", &IID_IIPConfig},
+    {"IConfigCenter", &IID_IConfigCenter},
 #ifdef PLINTH_WITH_NETWORK
     {"IWNetwork", &IID_IWNetwork},
 #endif

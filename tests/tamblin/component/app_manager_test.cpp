@@ -48,7 +48,8 @@ TEST_P(SessionRequestCheck, RegisteredApplicationAcceptsWhenItsTypeIsOffered) {
     ASSERT_EQ(S_OK, apps.RegisterApplication(11, &n, 2));
     RV_UINT8 type = 9;
     WBASE_NOTIFY got;
-    EXPECT_EQ(c.accepted, apps.VerifySessionReq(11, static_cast<RV_UINT8>(c.offered.size()), c.offered.data(), type, got));
+    EXPECT_EQ(c.accepted,
+              apps.VerifySessionReq(11, static_cast<RV_UINT8>(c.offered.size()), c.offered.data(), type, got));
     // The registered type and target come back either way.
     EXPECT_EQ(2, type);
     EXPECT_EQ(42u, got.dwUserData);
@@ -56,11 +57,8 @@ TEST_P(SessionRequestCheck, RegisteredApplicationAcceptsWhenItsTypeIsOffered) {
 }
 
 const VerifyCase kVerifyCases[] = {
-    {"AllThreeOffered", {0, 1, 2}, TRUE},
-    {"OnlyTheRegisteredOne", {2}, TRUE},
-    {"RegisteredOneFirst", {2, 0}, TRUE},
-    {"NotOffered", {0, 1}, FALSE},
-    {"NothingOffered", {}, FALSE},
+    {"AllThreeOffered", {0, 1, 2}, TRUE}, {"OnlyTheRegisteredOne", {2}, TRUE}, {"RegisteredOneFirst", {2, 0}, TRUE},
+    {"NotOffered", {0, 1}, FALSE},        {"NothingOffered", {}, FALSE},
 };
 
 INSTANTIATE_TEST_SUITE_P(Offers, SessionRequestCheck, ::testing::ValuesIn(kVerifyCases),

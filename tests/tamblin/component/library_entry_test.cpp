@@ -217,9 +217,12 @@ TEST_F(LoadedLibrary, ExportsTheIdentifiersWithTheHeaderValues) {
         _GUID value;
     };
     const Id ids[] = {
-        {"CLSID_Tamblin2", CLSID_Tamblin2}, {"IID_ITamblin2", IID_ITamblin2},
-        {"IID_ITamblin", IID_ITamblin},     {"IID_IUnknown", IID_IUnknown},
-        {"IID_IComponentFactory", IID_IComponentFactory}, {"IID_IWNetwork", IID_IWNetwork},
+        {"CLSID_Tamblin2", CLSID_Tamblin2},
+        {"IID_ITamblin2", IID_ITamblin2},
+        {"IID_ITamblin", IID_ITamblin},
+        {"IID_IUnknown", IID_IUnknown},
+        {"IID_IComponentFactory", IID_IComponentFactory},
+        {"IID_IWNetwork", IID_IWNetwork},
         {"CLSID_FrameWork", CLSID_FrameWork},
     };
     for (const Id& id : ids) {
@@ -230,12 +233,27 @@ TEST_F(LoadedLibrary, ExportsTheIdentifiersWithTheHeaderValues) {
 }
 
 TEST_F(LoadedLibrary, ExportsOnlyItsEntryPoints) {
-    const char* exported[] = {"CVDll", "WDllGetInfo", "WDllGetComponentObject", "WDllCanUnloadNow",
-                              "WDllCreateComponent", "CPDllCreateComponent", "CPDllCreateComponent2",
-                              "CPDllCanUnloadNow", "GetComponentInterface", "g_cComponentTemplates",
-                              "SecurityNone", "SecurityXor", "SecurityAesEcb", "ikcp_create", "IKCP_RTO_NDL",
-                              "FWInitRVLogger", "FWReleaseRVLogger", "g_rv_log_mgr", "g_rv_logger_id",
-                              "g_rv_log_center", "g_pFrameLog"};
+    const char* exported[] = {"CVDll",
+                              "WDllGetInfo",
+                              "WDllGetComponentObject",
+                              "WDllCanUnloadNow",
+                              "WDllCreateComponent",
+                              "CPDllCreateComponent",
+                              "CPDllCreateComponent2",
+                              "CPDllCanUnloadNow",
+                              "GetComponentInterface",
+                              "g_cComponentTemplates",
+                              "SecurityNone",
+                              "SecurityXor",
+                              "SecurityAesEcb",
+                              "ikcp_create",
+                              "IKCP_RTO_NDL",
+                              "FWInitRVLogger",
+                              "FWReleaseRVLogger",
+                              "g_rv_log_mgr",
+                              "g_rv_logger_id",
+                              "g_rv_log_center",
+                              "g_pFrameLog"};
     for (const char* name : exported) EXPECT_NE(nullptr, dlsym(m_handle, name)) << name;
     // Internals stay inside: the C++ classes and the framework bootstrap.
     EXPECT_EQ(nullptr, dlsym(m_handle, "FWInitFrameWorkFromPath"));

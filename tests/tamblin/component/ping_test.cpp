@@ -22,7 +22,8 @@ constexpr RV_UINT32 kUdp = SESSION_ADDR_UDP;
 std::string UdpLink(RV_UINT16 port) { return "UDP:127.0.0.1:" + std::to_string(port) + ";"; }
 
 bool IsPing(const std::vector<BYTE>& d) {
-    return d.size() == tamblin::kPingSize && (d[tamblin::kOffTypeVersion] >> tamblin::kTypeShift) == tamblin::SESSION_PACKET_PING;
+    return d.size() == tamblin::kPingSize &&
+           (d[tamblin::kOffTypeVersion] >> tamblin::kTypeShift) == tamblin::SESSION_PACKET_PING;
 }
 
 // The reply a server gives to a ping: same address and time stamp, type 8.

@@ -47,7 +47,8 @@ constexpr RV_UINT16 K = SESSION_ADDR_KCP;
 constexpr RV_UINT16 H = SESSION_ADDR_HTTP;
 
 const SortCase kSortCases[] = {
-    {"SmallerRoundTripFirst", {{"tcp40", T, 40, TRUE, FALSE, FALSE}, {"tcp25", T, 25, TRUE, FALSE, FALSE}},
+    {"SmallerRoundTripFirst",
+     {{"tcp40", T, 40, TRUE, FALSE, FALSE}, {"tcp25", T, 25, TRUE, FALSE, FALSE}},
      {"tcp25", "tcp40"}},
     {"UdpBeforeTcpWhateverTheTime",
      {{"tcp40", T, 40, TRUE, FALSE, FALSE}, {"tcp25", T, 25, TRUE, FALSE, FALSE}, {"udp80", U, 80, TRUE, FALSE, FALSE}},
@@ -58,13 +59,16 @@ const SortCase kSortCases[] = {
       {"kcp", K, 1, TRUE, FALSE, FALSE},
       {"udp", U, 1, TRUE, FALSE, FALSE}},
      {"udp", "kcp", "tcp", "http"}},
-    {"UnknownKindLast", {{"other", 16, 1, TRUE, FALSE, FALSE}, {"http", H, 500, TRUE, FALSE, FALSE}},
+    {"UnknownKindLast",
+     {{"other", 16, 1, TRUE, FALSE, FALSE}, {"http", H, 500, TRUE, FALSE, FALSE}},
      {"http", "other"}},
     {"PreferredFirstWhateverItsTime",
      {{"udp10", U, 10, TRUE, FALSE, FALSE}, {"tcp900pref", T, 900, TRUE, TRUE, FALSE}},
      {"tcp900pref", "udp10"}},
     {"UnreachableAfterEveryReachable",
-     {{"udp5down", U, 5, FALSE, FALSE, FALSE}, {"http900", H, 900, TRUE, FALSE, FALSE}, {"tcp50", T, 50, TRUE, FALSE, FALSE}},
+     {{"udp5down", U, 5, FALSE, FALSE, FALSE},
+      {"http900", H, 900, TRUE, FALSE, FALSE},
+      {"tcp50", T, 50, TRUE, FALSE, FALSE}},
      {"tcp50", "http900", "udp5down"}},
     {"PreferredButUnreachableStillFirst",
      {{"tcp10", T, 10, TRUE, FALSE, FALSE}, {"tcpPrefDown", T, 10, FALSE, TRUE, FALSE}},
@@ -97,8 +101,12 @@ TEST(SortOrderComparer, IntransitiveMixOfNamesAndAddressesStaysInBounds) {
     // with every server present exactly once.
     std::vector<ServerAddrInner> list;
     for (RV_UINT16 i = 0; i < 64; ++i) {
-        list.push_back(ServerAddrInner{{1, static_cast<RV_UINT16>(i + 1), T}, static_cast<RV_UINT32>((i * 37) % 101),
-                                       TRUE, FALSE, (i % 3) == 0 ? TRUE : FALSE, 0});
+        list.push_back(ServerAddrInner{{1, static_cast<RV_UINT16>(i + 1), T},
+                                       static_cast<RV_UINT32>((i * 37) % 101),
+                                       TRUE,
+                                       FALSE,
+                                       (i % 3) == 0 ? TRUE : FALSE,
+                                       0});
     }
     SortServerAddr(list);
     std::vector<bool> seen(65, false);

@@ -28,8 +28,7 @@ TEST(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
     ASSERT_NE(port, 0);
     server.RegisterApplication(kApp, serverSide.events.Notify(), 0);
     const std::string link = TcpLink(port);
-    const RV_UINT16 c =
-        client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
+    const RV_UINT16 c = client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
     ASSERT_NE(c, 0);
     ASSERT_TRUE(clientSide.events.WaitForEvent(c, SESSION_EVENT_CREATED));
     ASSERT_EQ(client.CloseSession(c), S_OK);
@@ -52,8 +51,6 @@ TEST(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
     EXPECT_GE(rested, kRestMs);
 }
 
-TEST(SessionIdRest, TheRestDefaultsToFifteenSeconds) {
-    EXPECT_EQ(tamblin::SessionTimings{}.dwFreeDelay, 15000u);
-}
+TEST(SessionIdRest, TheRestDefaultsToFifteenSeconds) { EXPECT_EQ(tamblin::SessionTimings{}.dwFreeDelay, 15000u); }
 
 }  // namespace

@@ -105,8 +105,8 @@ private:
                 if (!e) break;
                 BOOL free = TRUE;
                 ++offered;
-                const BOOL taken =
-                    job.first ? m_mgr->OnTcpNetworkMsg(job.second, e, &free) : m_mgr->OnUdpNetworkMsg(job.second, e, &free);
+                const BOOL taken = job.first ? m_mgr->OnTcpNetworkMsg(job.second, e, &free)
+                                             : m_mgr->OnUdpNetworkMsg(job.second, e, &free);
                 (taken ? claimed : refused)++;
                 // As the component does: unclaimed stream data closes its connection.
                 if (job.first && !taken && e->nEventType == WNET_TCP_DATA) m_net->TcpClose(job.second);
@@ -274,13 +274,11 @@ TEST_P(RawAppMatchTest, DatagramIsClaimedOnlyWhenItStartsWithTheFlagAndIsLonger)
     close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, RawAppMatchTest,
-                         ::testing::Values(MatchCase{"RAW1", TRUE, "RAW1x", true},
-                                           MatchCase{"RAW1", TRUE, "RAW1", false},
-                                           MatchCase{"RAW1", TRUE, "RAW2x", false},
-                                           MatchCase{"ABC ", FALSE, "abc payload", true},
-                                           MatchCase{"ABC ", TRUE, "abc payload", false},
-                                           MatchCase{"ABC ", FALSE, "abd payload", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, RawAppMatchTest,
+    ::testing::Values(MatchCase{"RAW1", TRUE, "RAW1x", true}, MatchCase{"RAW1", TRUE, "RAW1", false},
+                      MatchCase{"RAW1", TRUE, "RAW2x", false}, MatchCase{"ABC ", FALSE, "abc payload", true},
+                      MatchCase{"ABC ", TRUE, "abc payload", false}, MatchCase{"ABC ", FALSE, "abd payload", false}));
 
 TEST_F(RawAppManagerTest, TheApplicationWithTheSmallerIdWinsWhenBothMatch) {
     StartPump();

@@ -50,7 +50,8 @@ RV_UINT32 NumberOf(const std::vector<BYTE>& m) {
 }
 
 bool WaitData(Collector& c, RV_UINT16 id, size_t count, int ms = 30000) {
-    return c.WaitFor(id, [count](const std::vector<Received>& v) { return CountData(v) >= count; }, ms);
+    return c.WaitFor(
+        id, [count](const std::vector<Received>& v) { return CountData(v) >= count; }, ms);
 }
 
 std::string Link(const char* kind, RV_UINT16 port) {

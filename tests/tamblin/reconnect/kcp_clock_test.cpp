@@ -18,15 +18,14 @@ TEST_P(KcpClockDue, MatchesTheTable) {
         << "next " << GetParam().next << ", now " << GetParam().now;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, KcpClockDue,
-    ::testing::Values(DueCase{1000, 1000, true},                 // exactly now
-                      DueCase{990, 1000, true},                  // in the past
-                      DueCase{1010, 1000, false},                // in the future
-                      DueCase{1000 + 999999, 1000, false},       // far, still inside the window
-                      DueCase{1000, 1000 + 999999, true},
-                      DueCase{5, 0xFFFFFFF0u, false},            // set after the wrap, 21 ms ahead
-                      DueCase{0xFFFFFFF0u, 5, true},             // set before the wrap, now past it
-                      DueCase{0xFFFFFFFFu, 0xFFFFFFFFu, true}));
+INSTANTIATE_TEST_SUITE_P(Times, KcpClockDue,
+                         ::testing::Values(DueCase{1000, 1000, true},            // exactly now
+                                           DueCase{990, 1000, true},             // in the past
+                                           DueCase{1010, 1000, false},           // in the future
+                                           DueCase{1000 + 999999, 1000, false},  // far, still inside the window
+                                           DueCase{1000, 1000 + 999999, true},
+                                           DueCase{5, 0xFFFFFFF0u, false},  // set after the wrap, 21 ms ahead
+                                           DueCase{0xFFFFFFF0u, 5, true},   // set before the wrap, now past it
+                                           DueCase{0xFFFFFFFFu, 0xFFFFFFFFu, true}));
 
 }  // namespace

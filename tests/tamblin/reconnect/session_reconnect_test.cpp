@@ -93,14 +93,20 @@ TEST(SessionReconnect, CutMidStreamReconnectsAndDeliversEveryMessageOnceInOrder)
     for (; sentUp < 500; ++sentUp) ASSERT_TRUE(SendAll(p.client, p.clientId, Numbered(sentUp)));
     for (; sentDown < 200; ++sentDown) ASSERT_TRUE(SendAll(p.server, p.serverId, Numbered(sentDown)));
 
-    EXPECT_TRUE(p.serverEvents.WaitFor(p.serverId, [&](const std::vector<Received>& v) {
-        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >=
-               static_cast<long>(sentUp);
-    }, 20000));
-    EXPECT_TRUE(p.clientEvents.WaitFor(p.clientId, [&](const std::vector<Received>& v) {
-        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >=
-               static_cast<long>(sentDown);
-    }, 20000));
+    EXPECT_TRUE(p.serverEvents.WaitFor(
+        p.serverId,
+        [&](const std::vector<Received>& v) {
+            return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >=
+                   static_cast<long>(sentUp);
+        },
+        20000));
+    EXPECT_TRUE(p.clientEvents.WaitFor(
+        p.clientId,
+        [&](const std::vector<Received>& v) {
+            return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >=
+                   static_cast<long>(sentDown);
+        },
+        20000));
     // Late duplicates would arrive after the count is reached.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(AllOnceInOrder(p.serverEvents.Data(p.serverId), sentUp));
@@ -209,9 +215,13 @@ void ReconnectByHandAndResend(size_t firstWrite) {
     }
 
     EXPECT_TRUE(p.serverEvents.WaitForEvent(p.serverId, SESSION_EVENT_RECONNECTED, 10000));
-    EXPECT_TRUE(p.serverEvents.WaitFor(p.serverId, [](const std::vector<Received>& v) {
-        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >= 2;
-    }, 10000));
+    EXPECT_TRUE(p.serverEvents.WaitFor(
+        p.serverId,
+        [](const std::vector<Received>& v) {
+            return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >=
+                   2;
+        },
+        10000));
     EXPECT_TRUE(AllOnceInOrder(p.serverEvents.Data(p.serverId), 2));
     close(fd);
 }

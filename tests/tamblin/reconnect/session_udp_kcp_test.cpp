@@ -129,8 +129,7 @@ TEST(UdpSession, UnreliableOverACleanLinkDeliversEverything) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(p.serverEvents.WaitFor(p.serverId, [](const std::vector<Received>& v) {
-        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >=
-               200;
+        return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >= 200;
     }));
     EXPECT_TRUE(AllOnceInOrder(p.serverEvents.Data(p.serverId), 200));
     // And back: the accepted end answers over the listen socket.

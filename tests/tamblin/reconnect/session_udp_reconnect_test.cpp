@@ -38,19 +38,21 @@ struct ShortHeartbeats {
         setenv("TAMBLIN_CHECK_INTERVAL_MS", "200", 1);
     }
     ~ShortHeartbeats() {
-        for (const char* n : {"TAMBLIN_HEARTBEAT_INTERVAL_MS", "TAMBLIN_FAST_HEARTBEAT_INTERVAL_MS",
-                              "TAMBLIN_HEARTBEAT_ACK_WAIT_MS", "TAMBLIN_HEARTBEAT_FAILED_MS",
-                              "TAMBLIN_CHECK_INTERVAL_MS"})
+        for (const char* n :
+             {"TAMBLIN_HEARTBEAT_INTERVAL_MS", "TAMBLIN_FAST_HEARTBEAT_INTERVAL_MS", "TAMBLIN_HEARTBEAT_ACK_WAIT_MS",
+              "TAMBLIN_HEARTBEAT_FAILED_MS", "TAMBLIN_CHECK_INTERVAL_MS"})
             unsetenv(n);
     }
 };
 
 bool WaitData(Collector& c, RV_UINT16 id, size_t count, int ms) {
-    return c.WaitFor(id, [count](const std::vector<Received>& v) {
-        return static_cast<size_t>(std::count_if(v.begin(), v.end(), [](const Received& r) {
-                   return r.type == SESSION_EVENT_DATA;
-               })) >= count;
-    }, ms);
+    return c.WaitFor(
+        id,
+        [count](const std::vector<Received>& v) {
+            return static_cast<size_t>(std::count_if(
+                       v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; })) >= count;
+        },
+        ms);
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ public:
         }
         return true;
     }
-    bool Write(const std::vector<BYTE>& b) { return send(m_conn, b.data(), b.size(), MSG_NOSIGNAL) == (ssize_t)b.size(); }
+    bool Write(const std::vector<BYTE>& b) {
+        return send(m_conn, b.data(), b.size(), MSG_NOSIGNAL) == (ssize_t)b.size();
+    }
     // True once the other side has closed the connection (everything sent before is skipped).
     bool SeesEndOfStream(int ms) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <random>
 
-#include "TransportFakes.h"
 #include "SessionTestSupport.h"
 #include "StandinNetwork.h"
+#include "TransportFakes.h"
 #include "protocol/CMsgWriter.h"
 #include "session/CSessionManager.h"
 #include "session/SessionServices.h"

@@ -103,9 +103,12 @@ public:
         return m_changed.wait_for(g, std::chrono::milliseconds(ms), [&] { return pred(m_events[id]); });
     }
     bool WaitForEvent(RV_UINT16 id, RV_INT32 type, int ms = 10000) {
-        return WaitFor(id, [type](const std::vector<Received>& v) {
-            return std::any_of(v.begin(), v.end(), [type](const Received& r) { return r.type == type; });
-        }, ms);
+        return WaitFor(
+            id,
+            [type](const std::vector<Received>& v) {
+                return std::any_of(v.begin(), v.end(), [type](const Received& r) { return r.type == type; });
+            },
+            ms);
     }
     // Waits for the first session that sees an event of this type (an accepted one).
     RV_UINT16 WaitForAnySession(RV_INT32 type, int ms = 10000) {
@@ -321,7 +324,9 @@ inline size_t SendUntilPending(IEndpoint& ep, RV_UINT16 id, size_t size, size_t 
 // Whether the session received exactly the numbered messages SendUntilPending
 // and its followers sent, in order.
 inline bool AllArrivedInOrder(Collector& col, RV_UINT16 id, size_t count, size_t size) {
-    if (!col.WaitFor(id, [&](const std::vector<Received>& v) { return CountData(v) >= count; }, 30000)) return false;
+    if (!col.WaitFor(
+            id, [&](const std::vector<Received>& v) { return CountData(v) >= count; }, 30000))
+        return false;
     const auto got = col.Data(id);
     if (got.size() != count) return false;
     for (size_t i = 0; i < count; ++i) {

@@ -78,16 +78,14 @@ inline IWNetwork* QueryNetwork() {
 // A transport component created by class id through the core.
 inline ITamblin2* CreateTamblin() {
     ITamblin2* p = nullptr;
-    HRESULT hr = Framework::Factory()->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr,
-                                                       reinterpret_cast<void**>(&p));
+    HRESULT hr =
+        Framework::Factory()->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, reinterpret_cast<void**>(&p));
     EXPECT_EQ(S_OK, hr);
     return p;
 }
 
 // The already loaded libTamblin.so (the core's copy), or null.
-inline void* LoadedTamblin() {
-    return dlopen((BinaryDirectory() + "/libTamblin.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-}
+inline void* LoadedTamblin() { return dlopen((BinaryDirectory() + "/libTamblin.so").c_str(), RTLD_NOW | RTLD_NOLOAD); }
 
 // A port that nothing on 127.0.0.1 uses for either TCP or UDP right now.
 // Each test process starts from a random point so neighbours do not collide.

@@ -13,8 +13,9 @@ class TransportEndpoint : public sessiontest::ManagerEndpoint {
 public:
     TransportEndpoint() {
         m_raw.Init(Network(), &m_msgPool);
-        StartSessions(std::make_unique<Worker>(this, true, false), std::make_unique<Worker>(this, false, true),
-                      [this](RV_UINT32 sock, WNET_EVENT* ev, BOOL* free) { return m_raw.OnTcpNetworkMsg(sock, ev, free); });
+        StartSessions(
+            std::make_unique<Worker>(this, true, false), std::make_unique<Worker>(this, false, true),
+            [this](RV_UINT32 sock, WNET_EVENT* ev, BOOL* free) { return m_raw.OnTcpNetworkMsg(sock, ev, free); });
         Sessions().SetRawUdp(
             [this](RV_UINT32 sock, WNET_EVENT* ev, BOOL* free) { return m_raw.OnUdpNetworkMsg(sock, ev, free); });
         StartThreads();
@@ -49,8 +50,7 @@ private:
 // A server endpoint with a UDP listen and application app (asking for the
 // security type given), a client endpoint, and one session between them.
 struct UdpPair {
-    explicit UdpPair(RV_UINT16 app, RV_UINT8 security = 0)
-        : serverEvents(&server), clientEvents(&client), m_app(app) {
+    explicit UdpPair(RV_UINT16 app, RV_UINT8 security = 0) : serverEvents(&server), clientEvents(&client), m_app(app) {
         port = server.ListenUdp();
         server.RegisterApplication(app, serverEvents.Notify(), security);
     }

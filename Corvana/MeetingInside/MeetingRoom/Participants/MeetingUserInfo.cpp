@@ -39,10 +39,10 @@ MeetingUserInfo::MeetingUserInfo(QObject* parent) : QObject(parent), d_ptr(new M
 MeetingUserInfo::~MeetingUserInfo() { delete d_ptr; }
 
 // Getter and change-notifying setter of one property over its private member.
-#define RV_USER_PROPERTY(Type, ArgType, getter, setter, member)                                       \
-    Type MeetingUserInfo::getter() const { return d_ptr->member; }                                    \
-    void MeetingUserInfo::setter(ArgType v) {                                                         \
-        AssignIfChanged(d_ptr->member, static_cast<decltype(d_ptr->member)>(v),                       \
+#define RV_USER_PROPERTY(Type, ArgType, getter, setter, member)                                             \
+    Type MeetingUserInfo::getter() const { return d_ptr->member; }                                          \
+    void MeetingUserInfo::setter(ArgType v) {                                                               \
+        AssignIfChanged(d_ptr->member, static_cast<decltype(d_ptr->member)>(v),                             \
                         [this](decltype(d_ptr->member) x) { emit getter##Changed(static_cast<Type>(x)); }); \
     }
 

@@ -26,7 +26,8 @@ class MeetingUserInfo : public QObject {
     Q_PROPERTY(int energy READ energy WRITE setEnergy NOTIFY energyChanged)
     Q_PROPERTY(QString headColor READ headColor WRITE setHeadColor NOTIFY headColorChanged)
     Q_PROPERTY(bool isPhoneCall READ isPhoneCall WRITE setIsPhoneCall NOTIFY isPhoneCallChanged)
-    Q_PROPERTY(uchar remoteControlState READ remoteControlState WRITE setRemoteControlState NOTIFY remoteControlStateChanged)
+    Q_PROPERTY(
+        uchar remoteControlState READ remoteControlState WRITE setRemoteControlState NOTIFY remoteControlStateChanged)
     Q_PROPERTY(bool haveVideoHide READ haveVideoHide WRITE setHaveVideoHide NOTIFY haveVideoHideChanged)
     Q_PROPERTY(qlonglong liveUserId READ liveUserId WRITE setLiveUserId NOTIFY liveUserIdChanged)
 

@@ -50,9 +50,9 @@ VideoInfo& VideoInfo::operator=(const VideoInfo& other) {
     return *this;
 }
 
-#define VIDEOINFO_PROPERTY(Type, getter, setter, member, signal)                       \
-    Type VideoInfo::getter() const { return d->member; }                                \
-    void VideoInfo::setter(Type value) {                                                \
+#define VIDEOINFO_PROPERTY(Type, getter, setter, member, signal)                      \
+    Type VideoInfo::getter() const { return d->member; }                              \
+    void VideoInfo::setter(Type value) {                                              \
         AssignIfChanged(d->member, value, [this](const Type& v) { emit signal(v); }); \
     }
 
@@ -72,7 +72,8 @@ VIDEOINFO_PROPERTY(bool, videoVisible, setVideoVisible, m_bVisible, videoVisible
 VideoFrameProvider* VideoInfo::videoFrameProvider() const { return d->m_pFrameProvider; }
 
 void VideoInfo::setVideoFrameProvider(VideoFrameProvider* provider) {
-    AssignIfChanged(d->m_pFrameProvider, provider, [this](VideoFrameProvider* p) { emit vidoeFrameProviderChanged(p); });
+    AssignIfChanged(d->m_pFrameProvider, provider,
+                    [this](VideoFrameProvider* p) { emit vidoeFrameProviderChanged(p); });
 }
 
 QString VideoInfo::userName() const { return d->m_userName; }

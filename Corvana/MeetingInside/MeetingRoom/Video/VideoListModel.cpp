@@ -10,9 +10,7 @@ VideoListModel::VideoListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 VideoListModel::~VideoListModel() { clearModelInfo(); }
 
-int VideoListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_vecModelInfo.size();
-}
+int VideoListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_vecModelInfo.size(); }
 
 QVariant VideoListModel::data(const QModelIndex& index, int role) const {
     if (!validRow(index.row())) return QVariant();

@@ -49,8 +49,9 @@ bool VideoRenderItem::stopRender() {
 
 void VideoRenderItem::slotFresh() {
     if (!m_videoFrameProvider || !m_pRenderItemData) return;
-    m_pRenderItemData->setRenderData(m_videoFrameProvider->frameData(), static_cast<int>(m_videoFrameProvider->resWidth()),
-                                     static_cast<int>(m_videoFrameProvider->resHeight()), m_videoFrameProvider->pitch());
+    m_pRenderItemData->setRenderData(
+        m_videoFrameProvider->frameData(), static_cast<int>(m_videoFrameProvider->resWidth()),
+        static_cast<int>(m_videoFrameProvider->resHeight()), m_videoFrameProvider->pitch());
     update();
 }
 

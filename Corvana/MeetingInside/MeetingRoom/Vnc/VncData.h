@@ -24,8 +24,8 @@ public:
     ~VncData() override;
 
     // Viewer thread. Repacks and posts the frame; always S_OK.
-    virtual HRESULT OnVideoData(VeRazizud::RV_UINT32 width, VeRazizud::RV_UINT32 height,
-                                VeRazizud::RV_UINT32 datalen, BYTE* data) override;
+    virtual HRESULT OnVideoData(VeRazizud::RV_UINT32 width, VeRazizud::RV_UINT32 height, VeRazizud::RV_UINT32 datalen,
+                                BYTE* data) override;
     virtual HRESULT OnEncodedVideoData(BYTE* data, VeRazizud::RV_UINT32 datalen);
     virtual HRESULT OnCursorData(BYTE* data, VeRazizud::RV_UINT32 datalen);
 

@@ -11,9 +11,12 @@ class IMsgPump;
 
 namespace filemanager {
 
-inline constexpr _GUID CLSID_FileManager2 = {0x8CF5AE39, 0x13F0, 0x4C66, {0xB0, 0x32, 0x6F, 0x86, 0x0D, 0xE0, 0x45, 0x90}};
-inline constexpr _GUID IID_IFileManager = {0x6CB4DF62, 0xC5F4, 0x49A1, {0x8E, 0xCC, 0xDE, 0xE7, 0xCF, 0x16, 0xA1, 0xB5}};
-inline constexpr _GUID IID_IRemoteFileConvert = {0x98916CED, 0x7401, 0x43E6, {0xAE, 0xB0, 0x5C, 0xF6, 0x6A, 0x15, 0x75, 0xDB}};
+inline constexpr _GUID CLSID_FileManager2 = {
+    0x8CF5AE39, 0x13F0, 0x4C66, {0xB0, 0x32, 0x6F, 0x86, 0x0D, 0xE0, 0x45, 0x90}};
+inline constexpr _GUID IID_IFileManager = {
+    0x6CB4DF62, 0xC5F4, 0x49A1, {0x8E, 0xCC, 0xDE, 0xE7, 0xCF, 0x16, 0xA1, 0xB5}};
+inline constexpr _GUID IID_IRemoteFileConvert = {
+    0x98916CED, 0x7401, 0x43E6, {0xAE, 0xB0, 0x5C, 0xF6, 0x6A, 0x15, 0x75, 0xDB}};
 
 enum FileOwner {
     FILE_OWNER_NULL = 0,
@@ -68,9 +71,9 @@ struct IFileManager : public IUnknown {
                          const TCHAR* szSendFolder, const TCHAR* szRecvFolder) = 0;
     // 0 = login sent; the outcome arrives through pNotify->OnLoginResult.
     virtual HRESULT Login(RV_UINT16 nAppID, const TCHAR* szServerAddr, const TCHAR* szRoomNodeID,
-                          RV_UINT32 nTerminalType, RV_UINT32 nRoomID, RV_INT32 nAccountType,
-                          const TCHAR* szLocalNode, const TCHAR* szAccountName, const TCHAR* szAccountPassword,
-                          const TCHAR* szRoomPassword, const TCHAR* szAccountParam, IFileListNotify* pNotify) = 0;
+                          RV_UINT32 nTerminalType, RV_UINT32 nRoomID, RV_INT32 nAccountType, const TCHAR* szLocalNode,
+                          const TCHAR* szAccountName, const TCHAR* szAccountPassword, const TCHAR* szRoomPassword,
+                          const TCHAR* szAccountParam, IFileListNotify* pNotify) = 0;
     virtual void Logout() = 0;
     virtual HRESULT AddDir(GUID* pGuid, const GUID& parent_guid, const TCHAR* szDisplayName) = 0;
     virtual HRESULT DelDir(GUID* pGuid) = 0;

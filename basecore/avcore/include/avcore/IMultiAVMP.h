@@ -41,8 +41,8 @@ struct VideoMaxParam {
 // user and channel; the data is valid only during the call.
 class IMediaDataSink {
 public:
-    virtual RV_INT32 OnMediaData(BYTE bMediaType, BYTE bMediaID, BYTE* pbData, RV_UINT32 dwDataLen,
-                                 RV_UINT32 dwUserID, RV_UINT dwUserData) = 0;
+    virtual RV_INT32 OnMediaData(BYTE bMediaType, BYTE bMediaID, BYTE* pbData, RV_UINT32 dwDataLen, RV_UINT32 dwUserID,
+                                 RV_UINT dwUserData) = 0;
 
 protected:
     ~IMediaDataSink() = default;

@@ -53,8 +53,8 @@ struct LocalAudioInfo {
 // The client's cameras.
 struct LocalVideoInfo {
     struct Container {
-        RV_INT32 id = 0;                       // camera channel id (the record's nDeviceID)
-        IVideoDevice* device = nullptr;        // one reference while not null
+        RV_INT32 id = 0;                        // camera channel id (the record's nDeviceID)
+        IVideoDevice* device = nullptr;         // one reference while not null
         IVideoRenderManager* render = nullptr;  // one reference while not null
         RV_BOOL add_available_dev = 0;
         VideoCapDeviceInfo video_capture_device_info;

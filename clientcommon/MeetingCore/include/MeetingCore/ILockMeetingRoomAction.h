@@ -9,7 +9,8 @@ namespace meetingcore {
 class ILockMeetingRoomNotify : public INotify {
 public:
     // A user asks to enter the locked room.
-    virtual void OnUserKnockDoor(RV_UINT32 /*user*/, const RV_STRING& /*display_name*/, const RV_STRING& /*nickname*/, BOOL /*online*/) {}
+    virtual void OnUserKnockDoor(RV_UINT32 /*user*/, const RV_STRING& /*display_name*/, const RV_STRING& /*nickname*/,
+                                 BOOL /*online*/) {}
 };
 
 class ILockMeetingRoomAction : public IAction {

@@ -1,8 +1,8 @@
 #pragma once
 // The server's audio/video mixing setting.
+#include "MeetingCore/AVParamRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/AVParamRecords.h"
 
 namespace meetingcore {
 

@@ -29,7 +29,8 @@ public:
     virtual void SetVncHost(const VNCHostConfig& config, bool updateSound) = 0;
     virtual void CloseVncHost() = 0;
     // Frames of the shared screen go to pDataSink on the viewer's thread; sound is the share's audio channel.
-    virtual bool OpenVncView(RV_UINT32 user, BYTE sound, const VNCViewConfig& config, WBASE_NOTIFY* notify, IVNCDataSink* pDataSink) = 0;
+    virtual bool OpenVncView(RV_UINT32 user, BYTE sound, const VNCViewConfig& config, WBASE_NOTIFY* notify,
+                             IVNCDataSink* pDataSink) = 0;
     virtual void SetVncView(const VNCViewConfig& config) = 0;
     virtual void CloseVncView(RV_UINT32 user) = 0;
     virtual void RecvAppShareAudio(RV_UINT32 src_user, BYTE audio, bool recv) = 0;

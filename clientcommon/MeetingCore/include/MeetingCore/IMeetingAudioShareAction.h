@@ -1,8 +1,8 @@
 #pragma once
 // Audio broadcast and remote audio settings.
+#include "MeetingCore/AVParamRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/AVParamRecords.h"
 
 namespace meetingcore {
 

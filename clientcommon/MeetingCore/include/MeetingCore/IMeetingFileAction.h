@@ -9,8 +9,10 @@ namespace meetingcore {
 
 class IMeetingFileNotify : public INotify {
 public:
-    virtual void OnSendFileNotify(RV_UINT32 /*src_user*/, const GUID& /*guid*/, const RV_STRING& /*name*/, RV_UINT32 /*size*/, const ServerParam& /*server*/) {}
-    virtual void OnTransDataFileStatus(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/, const GUID& /*guid*/, BYTE /*state*/) {}
+    virtual void OnSendFileNotify(RV_UINT32 /*src_user*/, const GUID& /*guid*/, const RV_STRING& /*name*/,
+                                  RV_UINT32 /*size*/, const ServerParam& /*server*/) {}
+    virtual void OnTransDataFileStatus(RV_UINT32 /*src_user*/, RV_UINT32 /*dst_user*/, const GUID& /*guid*/,
+                                       BYTE /*state*/) {}
     virtual void OnFileServerLogined(int /*result*/) {}
     virtual void OnAddFile(const filemanager::FileListItem* /*file*/) {}
     virtual void OnDelFile(const GUID& /*guid*/) {}
@@ -28,7 +30,8 @@ public:
     virtual void RemoveNotify(IMeetingFileNotify* it) = 0;
     virtual void RemoveAllNotify() = 0;
     virtual bool LoginFileServer(const TCHAR* workFolder) = 0;
-    virtual void SendFile(const UintList& lsUserID, const GUID& guidFile, const TCHAR* fileName, RV_UINT32 fileSize, const ServerParam& server) = 0;
+    virtual void SendFile(const UintList& lsUserID, const GUID& guidFile, const TCHAR* fileName, RV_UINT32 fileSize,
+                          const ServerParam& server) = 0;
     // Tells the sender the receive state of a file.
     virtual void TransDataFileStatus(RV_UINT32 src_user, RV_UINT32 dst_user, const GUID& guidFile, BYTE bStatus) = 0;
     virtual void ReName(GUID* guid, const TCHAR* szDiplayName) = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // Sharing a media file, and viewing other users' media shares.
-#include "MeetingCore/IAction.h"
-#include "MeetingCore/INotify.h"
 #include "MeetingCore/AVParamRecords.h"
 #include "MeetingCore/DeviceRecords.h"
+#include "MeetingCore/IAction.h"
+#include "MeetingCore/INotify.h"
 #include "MeetingCore/UserRecords.h"
 #include "avcore/IMediaGraber.h"
 #include "wbaselib/wbasemsg.h"

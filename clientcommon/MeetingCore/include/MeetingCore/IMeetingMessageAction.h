@@ -1,8 +1,8 @@
 #pragma once
 // Chat and system messages.
+#include "MeetingCore/CollaborationRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/CollaborationRecords.h"
 
 namespace meetingcore {
 

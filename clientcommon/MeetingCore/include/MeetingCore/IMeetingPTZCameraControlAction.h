@@ -1,8 +1,8 @@
 #pragma once
 // Control of other users' pan-tilt-zoom cameras, carried as peer messages.
+#include "MeetingCore/AVParamRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/AVParamRecords.h"
 
 namespace meetingcore {
 

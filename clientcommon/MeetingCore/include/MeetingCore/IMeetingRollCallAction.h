@@ -20,7 +20,8 @@ public:
     // Marks it removed; it is erased before the next notification.
     virtual void RemoveNotify(IMeetingRollCallNotify* it) = 0;
     virtual void RemoveAllNotify() = 0;
-    virtual void StartQuickRollCall(RV_UINT32 src_user, const UintList& dst_user, const GUID& guid, RV_UINT32 duration) = 0;
+    virtual void StartQuickRollCall(RV_UINT32 src_user, const UintList& dst_user, const GUID& guid,
+                                    RV_UINT32 duration) = 0;
     virtual void QuickRollCallAck(RV_UINT32 src_user, RV_UINT32 dst_user, const GUID& guid) = 0;
     virtual void StopQuickRollCall(RV_UINT32 src_user, const UintList& dst_user, const GUID& guid) = 0;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The caption that scrolls over the meeting.
+#include "MeetingCore/CollaborationRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/CollaborationRecords.h"
 
 namespace meetingcore {
 

@@ -60,7 +60,8 @@ public:
     // Changes the parts named by the MeetingUserState mask flag.
     virtual void SetRoomUserState(RV_UINT32 flag, const RoomUserInfo& info) = 0;
     // A null audio, a null or empty video and a negative defVideo leave that part out.
-    virtual void SetUserAVInfo(RV_UINT32 user, const AudioChannel* audio, const VideoChannelMap* video, int defVideo) = 0;
+    virtual void SetUserAVInfo(RV_UINT32 user, const AudioChannel* audio, const VideoChannelMap* video,
+                               int defVideo) = 0;
     virtual void QueryOperateRights(const OperateRightsData& data) = 0;
     virtual void QueryRoomInviteCode() = 0;
 };

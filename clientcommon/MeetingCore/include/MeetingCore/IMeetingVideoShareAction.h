@@ -1,10 +1,10 @@
 #pragma once
 // Video views, video broadcast, remote camera settings and video polling.
-#include "MeetingCore/IAction.h"
-#include "MeetingCore/INotify.h"
 #include "MeetingCore/AVParamRecords.h"
 #include "MeetingCore/CollaborationRecords.h"
 #include "MeetingCore/DeviceRecords.h"
+#include "MeetingCore/IAction.h"
+#include "MeetingCore/INotify.h"
 #include "MeetingCore/RoomRecords.h"
 #include "avcore/VideoDefine.h"
 #include "wbaselib/wbasemsg.h"
@@ -23,7 +23,8 @@ public:
     virtual void OnSetVideoOSDParam(const VideoOSDParam& /*param*/) {}
     virtual void OnVideoPollingRights(RV_INT32 /*result*/, const OperateRightsData& /*data*/) {}
     // One part of the list; isEnd on the last.
-    virtual void OnQueryVideoPollingList(VideoPollingParam::Type /*type*/, const VideoPollingParamList& /*vpList*/, bool /*isEnd*/) {}
+    virtual void OnQueryVideoPollingList(VideoPollingParam::Type /*type*/, const VideoPollingParamList& /*vpList*/,
+                                         bool /*isEnd*/) {}
     virtual void OnVideoPollingState(VideoPollingParam::Type /*type*/, const VideoPollingState& /*state*/) {}
     virtual void OnVideoDeviceChange(const VDContainerVector& /*add*/, const VDContainerVector& /*remove*/) {}
 };
@@ -36,9 +37,11 @@ public:
     virtual void RemoveNotify(IMeetingVideoShareNotify* it) = 0;
     virtual void RemoveAllNotify() = 0;
     // Pictures go to callback with lpObj on the video component's thread.
-    virtual bool OpenVideoView(VideoViewInfo* param, WBASE_NOTIFY* notify, LPVOID lpObj, VideoRawDataCallBack callback) = 0;
+    virtual bool OpenVideoView(VideoViewInfo* param, WBASE_NOTIFY* notify, LPVOID lpObj,
+                               VideoRawDataCallBack callback) = 0;
     // Tells the renderer the view's shown size.
-    virtual bool adjustVideoRes(RV_UINT32 user, BYTE channel, RV_UINT32 renderId, RV_UINT32 width, RV_UINT32 height) = 0;
+    virtual bool adjustVideoRes(RV_UINT32 user, BYTE channel, RV_UINT32 renderId, RV_UINT32 width,
+                                RV_UINT32 height) = 0;
     virtual void SetVideoNotify(VideoViewInfo* param, WBASE_NOTIFY* notify) = 0;
     // After CloseVideoView returns no more pictures arrive for the view.
     virtual void CloseVideoView(VideoViewInfo* param) = 0;

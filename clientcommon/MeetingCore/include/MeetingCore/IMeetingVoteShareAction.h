@@ -1,8 +1,8 @@
 #pragma once
 // Votes, carried as peer messages.
+#include "MeetingCore/CollaborationRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/CollaborationRecords.h"
 
 namespace meetingcore {
 
@@ -12,7 +12,8 @@ public:
     virtual void OnStopVote(RV_UINT32 /*src_user*/, RV_UINT32 /*vote*/) {}
     virtual void OnCloseVote(RV_UINT32 /*src_user*/, RV_UINT32 /*vote*/) {}
     virtual void OnBroadVoteResult(RV_UINT32 /*src_user*/, const VoteInfo& /*info*/) {}
-    virtual void OnSendVoteResult(RV_UINT32 /*src_user*/, RV_UINT32 /*vote*/, RV_BOOL /*is_giveup*/, const VoteItemResultList& /*result*/) {}
+    virtual void OnSendVoteResult(RV_UINT32 /*src_user*/, RV_UINT32 /*vote*/, RV_BOOL /*is_giveup*/,
+                                  const VoteItemResultList& /*result*/) {}
 };
 
 class IMeetingVoteShareAction : public IAction {
@@ -27,7 +28,8 @@ public:
     virtual void CloseVote(RV_UINT32 src_user, RV_UINT32 vote) = 0;
     virtual void BroadVoteResult(RV_UINT32 src_user, const UintList& dst_user, const VoteInfo& info) = 0;
     // A participant's answers (or abstention) to the vote's creator.
-    virtual void SendVoteResult(RV_UINT32 src_user, RV_UINT32 dst_user, RV_UINT32 vote, RV_BOOL is_giveup, const VoteItemResultList& result) = 0;
+    virtual void SendVoteResult(RV_UINT32 src_user, RV_UINT32 dst_user, RV_UINT32 vote, RV_BOOL is_giveup,
+                                const VoteItemResultList& result) = 0;
 };
 
 }  // namespace meetingcore

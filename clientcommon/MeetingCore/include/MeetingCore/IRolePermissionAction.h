@@ -9,9 +9,12 @@ namespace meetingcore {
 class IRolePermissionNotify : public INotify {
 public:
     // permission: the RolePermission value of the code.
-    virtual void OnRolePermissionNotify(const RV_STRING& /*role_code*/, const RV_STRING& /*permission_code*/, RV_UINT32 /*permission*/, bool /*enable*/) {}
-    virtual void OnSelfPermissionNotify(const RV_STRING& /*permission_code*/, RV_UINT32 /*permission*/, PermissionState /*state*/) {}
-    virtual void OnUserPermissionNotify(RV_UINT32 /*user*/, const RV_STRING& /*permission_code*/, RV_UINT32 /*permission*/, PermissionState /*state*/) {}
+    virtual void OnRolePermissionNotify(const RV_STRING& /*role_code*/, const RV_STRING& /*permission_code*/,
+                                        RV_UINT32 /*permission*/, bool /*enable*/) {}
+    virtual void OnSelfPermissionNotify(const RV_STRING& /*permission_code*/, RV_UINT32 /*permission*/,
+                                        PermissionState /*state*/) {}
+    virtual void OnUserPermissionNotify(RV_UINT32 /*user*/, const RV_STRING& /*permission_code*/,
+                                        RV_UINT32 /*permission*/, PermissionState /*state*/) {}
 };
 
 class IRolePermissionAction : public IAction {
@@ -28,7 +31,8 @@ public:
     virtual void UpdateRolePermission(const RolePermissionData& permission, const TCHAR* role) = 0;
     virtual void UpdateRolePermission(const RV_STRING& permission, bool enable, const TCHAR* role) = 0;
     virtual void UpdateRolePermission(const MultiRolePermissionData& permissions, const RVStringVector& roles) = 0;
-    virtual void UpdateRolePermission(const RVStringList& add, const RVStringList& remove, const RVStringVector& roles) = 0;
+    virtual void UpdateRolePermission(const RVStringList& add, const RVStringList& remove,
+                                      const RVStringVector& roles) = 0;
     virtual void UpdateRolePermission(const MultiRolePermissionDetail& permissions) = 0;
     virtual void UpdateUserPermission(const RolePermissionData& permission, RV_UINT32 user) = 0;
     virtual void UpdateUserPermission(const RV_STRING& permission, bool enable, RV_UINT32 user) = 0;

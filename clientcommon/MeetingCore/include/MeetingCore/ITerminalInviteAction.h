@@ -1,15 +1,16 @@
 #pragma once
 // Calling telephone and H.323 terminals into the meeting.
+#include "MeetingCore/CallRecords.h"
 #include "MeetingCore/IAction.h"
 #include "MeetingCore/INotify.h"
-#include "MeetingCore/CallRecords.h"
 
 namespace meetingcore {
 
 class ITerminalInviteNotify : public INotify {
 public:
     virtual void OnCallInvitation(CallType /*type*/, RV_INT32 /*result*/, const CallUserInfoList& /*list*/) {}
-    virtual void OnCallState(CallType /*type*/, RV_UINT32 /*call_id*/, RV_INT32 /*state*/, const RV_STRING& /*callee_number*/) {}
+    virtual void OnCallState(CallType /*type*/, RV_UINT32 /*call_id*/, RV_INT32 /*state*/,
+                             const RV_STRING& /*callee_number*/) {}
     virtual void OnHangup(CallType /*type*/, RV_INT32 /*result*/, const CallUserInfo& /*user*/) {}
     virtual void OnQueryCallList(CallType /*type*/, RV_INT32 /*result*/, const CallUserInfoList& /*list*/) {}
 };

@@ -11,8 +11,7 @@ using codec::ReadString;
 
 void GetNote(TiXmlElement* e, const char* name, DeptNodeList* out) {
     if (e == nullptr || name == nullptr || out == nullptr) return;
-    for (TiXmlElement* child = e->FirstChildElement(name); child != nullptr;
-         child = child->NextSiblingElement(name)) {
+    for (TiXmlElement* child = e->FirstChildElement(name); child != nullptr; child = child->NextSiblingElement(name)) {
         DeptNodeInfo node;
         node.node_type = 1;
         ReadString(child, "NodeID", &node.node_id);
@@ -70,8 +69,7 @@ void GetRoomInfo(TiXmlElement* e, RoomInfo* out, RoomConfig* config) {
     const bool has_current = ReadInt(e, "CurTime", &current, 0);
     if (has_start && has_current) {
         // The server's clock differs from ours: only its elapsed time counts.
-        const auto elapsed =
-            static_cast<RV_INT32>(static_cast<RV_UINT32>(current) - static_cast<RV_UINT32>(start));
+        const auto elapsed = static_cast<RV_INT32>(static_cast<RV_UINT32>(current) - static_cast<RV_UINT32>(start));
         out->start_time = now - elapsed;
     }
     GetRoomConfig(e, config);
@@ -86,27 +84,27 @@ void GetAVSeting(TiXmlElement* e, RoomInfo* /*info*/, RoomDefaultAVConfig* out) 
     RV_INT32 size = 0;
     ReadInt(e, "VideoSize", &size, 0);
     switch (size) {
-    case 4:
-        video.width = 640;
-        video.heigth = 480;
-        break;
-    case 5:
-    case 6:
-        video.width = 720;
-        video.heigth = 576;
-        break;
-    case 7:
-        video.width = 1280;
-        video.heigth = 720;
-        break;
-    case 8:
-        video.width = 1920;
-        video.heigth = 1080;
-        break;
-    default:  // 0-3 and anything unknown
-        video.width = 352;
-        video.heigth = 288;
-        break;
+        case 4:
+            video.width = 640;
+            video.heigth = 480;
+            break;
+        case 5:
+        case 6:
+            video.width = 720;
+            video.heigth = 576;
+            break;
+        case 7:
+            video.width = 1280;
+            video.heigth = 720;
+            break;
+        case 8:
+            video.width = 1920;
+            video.heigth = 1080;
+            break;
+        default:  // 0-3 and anything unknown
+            video.width = 352;
+            video.heigth = 288;
+            break;
     }
     ReadInt(e, "VideoEncoderMode", &video.encoder_mode, 0);
     ReadInt(e, "VideoQuality", &video.vbr_quality, 0);

@@ -16,7 +16,7 @@
 namespace meetingcore {
 namespace cmdfield {
 
-using codec::AddInt;  // any integer or unscoped enum, as signed 32-bit text
+using codec::AddInt;   // any integer or unscoped enum, as signed 32-bit text
 using codec::ReadInt;  // *out = def and false when the field or its value is missing
 inline void AddText(TiXmlElement* e, const char* name, const std::string& value) { codec::AddString(e, name, value); }
 

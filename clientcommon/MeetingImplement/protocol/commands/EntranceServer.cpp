@@ -103,10 +103,9 @@ LPE EntranceServer::DoConnect() {
         return LPE_NONE;
     }
     if (m_server_param.link.empty() && !LoginUtil::MakeAddressLink(&m_server_param)) return LPE_SERVER_ADDRESS_ERROR;
-    const RV_UINT32 session =
-        m_entrance_server->Create(m_server_param.link.c_str(), SESSIONTYPE_RELIABLE,
-                                  static_cast<RV_UINT16>(m_server_param.app_id),
-                                  [this](int type, SessionData* data) { OnSesionEvent(type, data); });
+    const RV_UINT32 session = m_entrance_server->Create(
+        m_server_param.link.c_str(), SESSIONTYPE_RELIABLE, static_cast<RV_UINT16>(m_server_param.app_id),
+        [this](int type, SessionData* data) { OnSesionEvent(type, data); });
     if (session == 0) {
         m_entrance_server->Closed();
         return LPE_SERVER_ADDRESS_ERROR;
@@ -161,8 +160,7 @@ void EntranceServer::OnSesionEvent(int type, SessionData* data) {
             OnEntranceServerMessage(data);
             m_entrance_server->Closed();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

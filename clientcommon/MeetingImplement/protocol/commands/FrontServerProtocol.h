@@ -18,7 +18,7 @@ enum MCURoomListType {
 };
 
 // Payload type lists; consumers unpack with exactly these types.
-typedef SessionMsgMultiData<RV_INT32, LocalDoMainInfo> FrontUserLoginReply;         // 30001
+typedef SessionMsgMultiData<RV_INT32, LocalDoMainInfo> FrontUserLoginReply;        // 30001
 typedef SessionMsgMultiData<RV_INT32, RoomInfoList, RV_INT32> FrontRoomListReply;  // 30003: result, rooms, is top node
 typedef SessionMsgMultiData<RV_INT32, RoomInfo> FrontLoginRoomReply;               // 30005
 

@@ -10,10 +10,10 @@ class TiXmlElement;
 
 namespace meetingcore {
 
-typedef SessionMsgSingleData<ChatMsgInfo> ChatMsgNotice;                               // 6612
-typedef SessionMsgMultiData<RV_UINT32, RV_UINT32, RV_INT32> ChatCheckedNotice;         // 6629: serial, checker, result
+typedef SessionMsgSingleData<ChatMsgInfo> ChatMsgNotice;                        // 6612
+typedef SessionMsgMultiData<RV_UINT32, RV_UINT32, RV_INT32> ChatCheckedNotice;  // 6629: serial, checker, result
 typedef SessionMsgMultiData<RV_UINT32, GUID, RV_STRING, RV_UINT32, ServerParam> FileOfferNotice;  // 6616
-typedef SessionMsgMultiData<GUID, RV_BYTE> FileStatusData;                             // 6706: file, status
+typedef SessionMsgMultiData<GUID, RV_BYTE> FileStatusData;                                        // 6706: file, status
 
 class MeetingChatProtocol {
 public:

@@ -7,7 +7,7 @@ class TiXmlElement;
 
 namespace meetingcore {
 
-typedef SessionMsgSingleData<GroupRoomList> GroupRoomCreatedNotice;                  // 6623
+typedef SessionMsgSingleData<GroupRoomList> GroupRoomCreatedNotice;                   // 6623
 typedef SessionMsgMultiData<RV_UINT32, RV_BYTE, GroupRoomInfo> GroupRoomEnterNotice;  // 6624: source user, right, room
 typedef SessionMsgSingleData<RV_UINT32> MainRoomEnterNotice;                          // 6626: source user
 typedef SessionMsgSingleData<UintList> GroupRoomClosedNotice;                         // 6625: room ids

@@ -129,8 +129,8 @@ SessionMsgPtr MeetingLoginProtocol::OnKnockUser(TiXmlElement* cmd) {
     std::string nickname;
     ReadText(cmd, "DisplayName", &display_name);
     ReadText(cmd, "NickName", &nickname);
-    return MakeSessionMsg<RV_UINT32, RV_STRING, RV_STRING, RV_INT32>(user, std::move(display_name),
-                                                                     std::move(nickname), online);
+    return MakeSessionMsg<RV_UINT32, RV_STRING, RV_STRING, RV_INT32>(user, std::move(display_name), std::move(nickname),
+                                                                     online);
 }
 
 bool MeetingLoginProtocol::QueryDeptInfo(TiXmlElement* cmd) { return SetCommand(cmd, cmdid::MS_QUERY_DEPT_INFO); }

@@ -8,10 +8,10 @@ class TiXmlElement;
 
 namespace meetingcore {
 
-typedef SessionMsgSingleData<RemoteAudioParam> RemoteAudioParamData;          // 6719
-typedef SessionMsgSingleData<AudioParam> SetAudioParamData;                   // 6735
-typedef SessionMsgSingleData<RemoteVideoParam> RemoteVideoParamData;          // 6720
-typedef SessionMsgSingleData<RemoteConfigVideoParam> SetVideoParamData;       // 6705
+typedef SessionMsgSingleData<RemoteAudioParam> RemoteAudioParamData;     // 6719
+typedef SessionMsgSingleData<AudioParam> SetAudioParamData;              // 6735
+typedef SessionMsgSingleData<RemoteVideoParam> RemoteVideoParamData;     // 6720
+typedef SessionMsgSingleData<RemoteConfigVideoParam> SetVideoParamData;  // 6705
 
 class MeetingRemoteAVProtocol {
 public:

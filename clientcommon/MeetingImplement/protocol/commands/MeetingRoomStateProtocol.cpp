@@ -2,8 +2,8 @@
 
 #include <tinyxml.h>
 
-#include "protocol/codec/LayoutCodec.h"
 #include "devices/RoomWndStateUtil.h"
+#include "protocol/codec/LayoutCodec.h"
 #include "protocol/commands/CommandFields.h"
 #include "protocol/commands/CommandIds.h"
 #include "protocol/commands/MeetingVideoPollingProtocol.h"

@@ -16,14 +16,14 @@ namespace meetingcore {
 // RoomConfigState -> the nested payload of that configuration item.
 typedef std::map<RV_UINT32, SessionMsgPtr> SessionMsgPtrMap;
 
-typedef SessionMsgMultiData<RV_UINT32, RoomInfo> MeetingStateNotice;       // 6610: flags, room
-typedef SessionMsgSingleData<MeetingLayoutInfo> RoomWndStateNotice;        // 6613
-typedef SessionMsgSingleData<RoomChar> MeetingCharNotice;                  // 6615
-typedef SessionMsgMultiData<RV_INT32, RV_STRING> CloseRoomNotice;          // 6607: reason, description
-typedef SessionMsgMultiData<RV_UINT32, SessionMsgPtr> RoomDataNotice;      // 6619: data id, data payload
-typedef SessionMsgMultiData<RV_INT32, RV_INT32> WaterMarkData;             // 6750 inside 6619: state, timer
-typedef SessionMsgSingleData<RVStringMap> InviteCodeData;                  // "Default" -> code
-typedef SessionMsgSingleData<SessionMsgPtrMap> RoomConfigReply;            // 6634
+typedef SessionMsgMultiData<RV_UINT32, RoomInfo> MeetingStateNotice;   // 6610: flags, room
+typedef SessionMsgSingleData<MeetingLayoutInfo> RoomWndStateNotice;    // 6613
+typedef SessionMsgSingleData<RoomChar> MeetingCharNotice;              // 6615
+typedef SessionMsgMultiData<RV_INT32, RV_STRING> CloseRoomNotice;      // 6607: reason, description
+typedef SessionMsgMultiData<RV_UINT32, SessionMsgPtr> RoomDataNotice;  // 6619: data id, data payload
+typedef SessionMsgMultiData<RV_INT32, RV_INT32> WaterMarkData;         // 6750 inside 6619: state, timer
+typedef SessionMsgSingleData<RVStringMap> InviteCodeData;              // "Default" -> code
+typedef SessionMsgSingleData<SessionMsgPtrMap> RoomConfigReply;        // 6634
 
 class MeetingRoomStateProtocol {
 public:

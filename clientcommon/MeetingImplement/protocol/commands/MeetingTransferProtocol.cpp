@@ -196,8 +196,7 @@ bool MeetingTransferProtocol::QueryWaterMarkAbility(TiXmlElement* cmd, RV_UINT32
     return AddTransFrame(cmd, src_user, 0u, cmdid::SUB_QUERY_WATER_MARK_ABILITY) != nullptr;
 }
 
-bool MeetingTransferProtocol::WaterMarkAbilityAck(TiXmlElement* cmd, RV_UINT32 answering_user,
-                                                  RV_UINT32 asking_user) {
+bool MeetingTransferProtocol::WaterMarkAbilityAck(TiXmlElement* cmd, RV_UINT32 answering_user, RV_UINT32 asking_user) {
     TiXmlElement* msg = AddTransFrame(cmd, answering_user, asking_user, cmdid::SUB_WATER_MARK_ABILITY_ACK);
     if (!msg) return false;
     AddInt(msg, "UserID", answering_user);

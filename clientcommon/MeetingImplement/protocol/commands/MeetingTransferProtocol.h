@@ -14,11 +14,11 @@ namespace meetingcore {
 
 // 6700: sub-id, source user, destination user, sub-payload (empty for sub-messages without a reader).
 typedef SessionMsgMultiData<RV_UINT32, RV_UINT32, RV_UINT32, SessionMsgPtr> TransDataNotice;
-typedef SessionMsgSingleData<RV_BYTE> VNCControlStateData;                 // 6701
-typedef SessionMsgMultiData<RV_BYTE, RV_BYTE> ControlCameraData;           // 6702: command, media id
-typedef SessionMsgSingleData<RV_INT32> VirtualVideoDevData;                // 6707
+typedef SessionMsgSingleData<RV_BYTE> VNCControlStateData;                      // 6701
+typedef SessionMsgMultiData<RV_BYTE, RV_BYTE> ControlCameraData;                // 6702: command, media id
+typedef SessionMsgSingleData<RV_INT32> VirtualVideoDevData;                     // 6707
 typedef SessionMsgSingleData<RemotePTZCameraParamList> PTZCameraParamListData;  // 6709
-typedef SessionMsgSingleData<RemotePTZCameraParam> PTZCameraParamData;     // 6710
+typedef SessionMsgSingleData<RemotePTZCameraParam> PTZCameraParamData;          // 6710
 
 class MeetingTransferProtocol {
 public:

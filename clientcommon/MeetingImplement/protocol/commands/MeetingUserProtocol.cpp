@@ -156,9 +156,7 @@ SessionMsgPtr MeetingUserProtocol::OnUserEnter(TiXmlElement* cmd) {
         std::move(users), std::move(virtual_users), std::move(permissions));
 }
 
-bool MeetingUserProtocol::QueryOfflineUser(TiXmlElement* cmd) {
-    return SetCommand(cmd, cmdid::MS_QUERY_OFFLINE_USER);
-}
+bool MeetingUserProtocol::QueryOfflineUser(TiXmlElement* cmd) { return SetCommand(cmd, cmdid::MS_QUERY_OFFLINE_USER); }
 
 SessionMsgPtr MeetingUserProtocol::OnOutLineUser(TiXmlElement* cmd) {
     if (!cmd) return SessionMsgPtr();

@@ -16,10 +16,10 @@ typedef std::map<RV_UINT32, UserPermissionList> UserPermissionMap;
 
 // 6602: users, virtual users, permission overrides by user id.
 typedef SessionMsgMultiData<RoomUserInfoList, RoomUserInfoList, UserPermissionMap> UserEnterNotice;
-typedef SessionMsgSingleData<RoomUserInfoList> OfflineUserReply;        // 6603
-typedef SessionMsgSingleData<RV_UINT32> UserLeaveNotice;                // 6605
-typedef SessionMsgMultiData<RV_UINT32, RV_UINT32> KickUserNotice;       // 6606: kick id, user id
-typedef SessionMsgMultiData<RV_UINT32, RoomUserInfo> UserStateNotice;   // 6609: flags, user
+typedef SessionMsgSingleData<RoomUserInfoList> OfflineUserReply;       // 6603
+typedef SessionMsgSingleData<RV_UINT32> UserLeaveNotice;               // 6605
+typedef SessionMsgMultiData<RV_UINT32, RV_UINT32> KickUserNotice;      // 6606: kick id, user id
+typedef SessionMsgMultiData<RV_UINT32, RoomUserInfo> UserStateNotice;  // 6609: flags, user
 // 6608: user, has audio, audio channel, has video, video channels, default video device.
 typedef SessionMsgMultiData<RV_UINT32, RV_INT32, AudioChannel, RV_INT32, VideoChannelMap, RV_INT32> UserAVInfoNotice;
 

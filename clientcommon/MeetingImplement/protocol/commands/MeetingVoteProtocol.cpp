@@ -113,8 +113,7 @@ SessionMsgPtr MeetingVoteProtocol::OnCloseVote(TiXmlElement* msg) { return ReadV
 
 bool MeetingVoteProtocol::BroadVoteResult(TiXmlElement* cmd, RV_UINT32 src_user, const UintList& dst_users,
                                           const VoteInfo& vote) {
-    TiXmlElement* msg =
-        MeetingTransferProtocol::AddTransFrame(cmd, src_user, dst_users, cmdid::SUB_BROAD_VOTE_RESULT);
+    TiXmlElement* msg = MeetingTransferProtocol::AddTransFrame(cmd, src_user, dst_users, cmdid::SUB_BROAD_VOTE_RESULT);
     if (!msg) return false;
     AddVoteBody(msg, vote, 0, true);
     return true;
@@ -125,8 +124,8 @@ SessionMsgPtr MeetingVoteProtocol::OnBroadVoteResult(TiXmlElement* msg) {
     return MakeSessionMsg<VoteInfo>(ReadVoteBody(msg, true));
 }
 
-bool MeetingVoteProtocol::SendVoteResult(TiXmlElement* cmd, RV_UINT32 src_user, RV_UINT32 dst_user,
-                                         RV_UINT32 vote_id, RV_INT32 give_up, const VoteItemResultList& results) {
+bool MeetingVoteProtocol::SendVoteResult(TiXmlElement* cmd, RV_UINT32 src_user, RV_UINT32 dst_user, RV_UINT32 vote_id,
+                                         RV_INT32 give_up, const VoteItemResultList& results) {
     TiXmlElement* msg = MeetingTransferProtocol::AddTransFrame(cmd, src_user, dst_user, cmdid::SUB_SEND_VOTE_RESULT);
     if (!msg) return false;
     AddInt(msg, "ID", vote_id);
@@ -193,8 +192,7 @@ SessionMsgPtr MeetingVoteProtocol::OnStopQuickRollCall(TiXmlElement* msg) { retu
 
 bool MeetingVoteProtocol::QuickRollCallAck(TiXmlElement* cmd, RV_UINT32 src_user, RV_UINT32 dst_user,
                                            const GUID& roll_call) {
-    TiXmlElement* msg =
-        MeetingTransferProtocol::AddTransFrame(cmd, src_user, dst_user, cmdid::SUB_QUICK_ROLL_CALL_ACK);
+    TiXmlElement* msg = MeetingTransferProtocol::AddTransFrame(cmd, src_user, dst_user, cmdid::SUB_QUICK_ROLL_CALL_ACK);
     if (!msg) return false;
     AddGuid(msg, "GUID", roll_call);
     return true;

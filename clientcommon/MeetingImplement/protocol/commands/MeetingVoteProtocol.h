@@ -7,11 +7,11 @@ class TiXmlElement;
 
 namespace meetingcore {
 
-typedef SessionMsgSingleData<VoteInfo> VoteData;                                        // 6739, 6742
-typedef SessionMsgSingleData<RV_UINT32> VoteIdData;                                     // 6740, 6741
-typedef SessionMsgMultiData<RV_UINT32, RV_INT32, VoteItemResultList> VoteResultData;    // 6743: id, given up, answers
-typedef SessionMsgMultiData<GUID, RV_UINT32> QuickRollCallStartData;                   // 6721: roll call, duration
-typedef SessionMsgSingleData<GUID> QuickRollCallData;                                   // 6722, 6723
+typedef SessionMsgSingleData<VoteInfo> VoteData;                                      // 6739, 6742
+typedef SessionMsgSingleData<RV_UINT32> VoteIdData;                                   // 6740, 6741
+typedef SessionMsgMultiData<RV_UINT32, RV_INT32, VoteItemResultList> VoteResultData;  // 6743: id, given up, answers
+typedef SessionMsgMultiData<GUID, RV_UINT32> QuickRollCallStartData;                  // 6721: roll call, duration
+typedef SessionMsgSingleData<GUID> QuickRollCallData;                                 // 6722, 6723
 
 class MeetingVoteProtocol {
 public:
@@ -21,8 +21,7 @@ public:
     static SessionMsgPtr OnStopVote(TiXmlElement* msg);
     static bool CloseVote(TiXmlElement* cmd, RV_UINT32 src_user, RV_UINT32 vote_id);
     static SessionMsgPtr OnCloseVote(TiXmlElement* msg);
-    static bool BroadVoteResult(TiXmlElement* cmd, RV_UINT32 src_user, const UintList& dst_users,
-                                const VoteInfo& vote);
+    static bool BroadVoteResult(TiXmlElement* cmd, RV_UINT32 src_user, const UintList& dst_users, const VoteInfo& vote);
     static SessionMsgPtr OnBroadVoteResult(TiXmlElement* msg);
     // The answers are written only when give_up is 0.
     static bool SendVoteResult(TiXmlElement* cmd, RV_UINT32 src_user, RV_UINT32 dst_user, RV_UINT32 vote_id,

@@ -12,17 +12,11 @@ MeetingRoom::GroupMeeting::GroupMeeting(MeetingDataContainer* data)
 
 MeetingRoom::GroupMeeting::~GroupMeeting() = default;
 
-void MeetingRoom::GroupMeeting::AddNotify(IGroupMeetingNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::GroupMeeting::AddNotify(IGroupMeetingNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::GroupMeeting::RemoveNotify(IGroupMeetingNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::GroupMeeting::RemoveNotify(IGroupMeetingNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::GroupMeeting::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::GroupMeeting::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::GroupMeeting::CreateGroupRoom(const GroupRoomList& lsRoom) {
     CVC_LOG_A("%s()\n", __func__);

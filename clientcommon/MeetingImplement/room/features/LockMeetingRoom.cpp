@@ -13,17 +13,11 @@ MeetingRoom::LockMeetingRoom::LockMeetingRoom(MeetingDataContainer* data, Meetin
 
 MeetingRoom::LockMeetingRoom::~LockMeetingRoom() = default;
 
-void MeetingRoom::LockMeetingRoom::AddNotify(ILockMeetingRoomNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::LockMeetingRoom::AddNotify(ILockMeetingRoomNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::LockMeetingRoom::RemoveNotify(ILockMeetingRoomNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::LockMeetingRoom::RemoveNotify(ILockMeetingRoomNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::LockMeetingRoom::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::LockMeetingRoom::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::LockMeetingRoom::SetLocked(RV_BYTE locked) {
     MeetingDataContainer* data = Data();

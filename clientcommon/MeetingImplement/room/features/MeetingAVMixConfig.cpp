@@ -12,17 +12,11 @@ MeetingRoom::MeetingAVMixConfig::MeetingAVMixConfig(MeetingDataContainer* data)
 
 MeetingRoom::MeetingAVMixConfig::~MeetingAVMixConfig() = default;
 
-void MeetingRoom::MeetingAVMixConfig::AddNotify(IMeetingAVMixConfigNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingAVMixConfig::AddNotify(IMeetingAVMixConfigNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingAVMixConfig::RemoveNotify(IMeetingAVMixConfigNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingAVMixConfig::RemoveNotify(IMeetingAVMixConfigNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingAVMixConfig::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingAVMixConfig::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::MeetingAVMixConfig::QueryAVMixParam() {
     CVC_LOG_A("%s()\n", __func__);

@@ -72,17 +72,11 @@ IFileShareComponent* MeetingRoom::MeetingFile::FileShare() const {
     return data ? data->GetFileShareComponent() : nullptr;
 }
 
-void MeetingRoom::MeetingFile::AddNotify(IMeetingFileNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingFile::AddNotify(IMeetingFileNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingFile::RemoveNotify(IMeetingFileNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingFile::RemoveNotify(IMeetingFileNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingFile::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingFile::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 bool MeetingRoom::MeetingFile::LoginFileServer(const TCHAR* workFolder) {
     CVC_LOG_A("%s()\n", __func__);
@@ -170,9 +164,10 @@ void MeetingRoom::MeetingFile::OnSendFileNotify(SessionData* data) {
             const ServerParam* room_server =
                 container && container->meeting_config ? container->meeting_config->ReadServerParam(ST_FILE) : nullptr;
             if (!IsRoomFileServer(server, room_server)) {
-                CVC_LOG_A("MeetingFile::OnSendFileNotify from %u: the file is not on the room's file server, "
-                          "dropped.\n",
-                          src_user);
+                CVC_LOG_A(
+                    "MeetingFile::OnSendFileNotify from %u: the file is not on the room's file server, "
+                    "dropped.\n",
+                    src_user);
                 return;
             }
             const RV_STRING base = BaseName(name);
@@ -188,7 +183,8 @@ void MeetingRoom::MeetingFile::OnSendFileNotify(SessionData* data) {
 void MeetingRoom::MeetingFile::OnTransDataFileStatus(RV_UINT32 src_user, RV_UINT32 dst_user,
                                                      const SessionMsgPtr& payload) {
     TieSessionData<GUID, RV_BYTE>(payload, [&](GUID& guid, RV_BYTE& status) {
-        Broadcast(m_notifys, [&](IMeetingFileNotify* n) { n->OnTransDataFileStatus(src_user, dst_user, guid, status); });
+        Broadcast(m_notifys,
+                  [&](IMeetingFileNotify* n) { n->OnTransDataFileStatus(src_user, dst_user, guid, status); });
     });
 }
 

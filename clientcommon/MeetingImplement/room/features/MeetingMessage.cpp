@@ -12,17 +12,11 @@ MeetingRoom::MeetingMessage::MeetingMessage(MeetingDataContainer* data)
 
 MeetingRoom::MeetingMessage::~MeetingMessage() = default;
 
-void MeetingRoom::MeetingMessage::AddNotify(IMeetingMessageNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingMessage::AddNotify(IMeetingMessageNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingMessage::RemoveNotify(IMeetingMessageNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingMessage::RemoveNotify(IMeetingMessageNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingMessage::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingMessage::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::MeetingMessage::CheckChatMsg(const ChatMsgInfo& msg, RV_BOOL bCheck) {
     CVC_LOG_A("%s()\n", __func__);

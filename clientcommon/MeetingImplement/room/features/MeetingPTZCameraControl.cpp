@@ -14,17 +14,11 @@ MeetingRoom::MeetingPTZCameraControl::MeetingPTZCameraControl(MeetingDataContain
 
 MeetingRoom::MeetingPTZCameraControl::~MeetingPTZCameraControl() = default;
 
-void MeetingRoom::MeetingPTZCameraControl::AddNotify(IMeetingPTZCameraControlNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingPTZCameraControl::AddNotify(IMeetingPTZCameraControlNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingPTZCameraControl::RemoveNotify(IMeetingPTZCameraControlNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingPTZCameraControl::RemoveNotify(IMeetingPTZCameraControlNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingPTZCameraControl::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingPTZCameraControl::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingPTZCameraControl::LocalUserID() const {
     MeetingDataContainer* data = Data();
@@ -53,7 +47,8 @@ void MeetingRoom::MeetingPTZCameraControl::ControlCamera(RV_UINT32 /*src_user*/,
 void MeetingRoom::MeetingPTZCameraControl::QueryCameraParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user) {
     CVC_LOG_A("%s()\n", __func__);
     MeetingDataContainer* data = Data();
-    if (data) room_detail::Send(data->meeting_server, &MeetingServerProtocol::QueryPTZCameraParam, LocalUserID(), dst_user);
+    if (data)
+        room_detail::Send(data->meeting_server, &MeetingServerProtocol::QueryPTZCameraParam, LocalUserID(), dst_user);
 }
 
 void MeetingRoom::MeetingPTZCameraControl::SendCameraParam(RV_UINT32 /*src_user*/, RV_UINT32 dst_user,
@@ -80,7 +75,8 @@ void MeetingRoom::MeetingPTZCameraControl::OnControlCamera(RV_UINT32 src_user, R
                                                            const SessionMsgPtr& payload) {
     if (!SenderMayConfigure("OnControlCamera", src_user)) return;
     TieSessionData<RV_BYTE, RV_BYTE>(payload, [&](RV_BYTE& command, RV_BYTE& media_id) {
-        Broadcast(m_notifys, [&](IMeetingPTZCameraControlNotify* n) { n->OnControlCamera(src_user, command, media_id); });
+        Broadcast(m_notifys,
+                  [&](IMeetingPTZCameraControlNotify* n) { n->OnControlCamera(src_user, command, media_id); });
     });
 }
 

@@ -14,17 +14,11 @@ MeetingRoom::MeetingRecorder::MeetingRecorder(MeetingDataContainer* data, Meetin
 
 MeetingRoom::MeetingRecorder::~MeetingRecorder() = default;
 
-void MeetingRoom::MeetingRecorder::AddNotify(IMeetingRecorderNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingRecorder::AddNotify(IMeetingRecorderNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingRecorder::RemoveNotify(IMeetingRecorderNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingRecorder::RemoveNotify(IMeetingRecorderNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingRecorder::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingRecorder::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 int MeetingRoom::MeetingRecorder::StartRecord() {
     CVC_LOG_A("%s()\n", __func__);

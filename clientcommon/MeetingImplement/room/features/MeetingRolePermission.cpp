@@ -14,17 +14,11 @@ MeetingRoom::MeetingRolePermission::MeetingRolePermission(MeetingDataContainer* 
 
 MeetingRoom::MeetingRolePermission::~MeetingRolePermission() = default;
 
-void MeetingRoom::MeetingRolePermission::AddNotify(IRolePermissionNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingRolePermission::AddNotify(IRolePermissionNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingRolePermission::RemoveNotify(IRolePermissionNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingRolePermission::RemoveNotify(IRolePermissionNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingRolePermission::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingRolePermission::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RolePermissionEngine* MeetingRoom::MeetingRolePermission::Engine() const {
     MeetingDataContainer* data = Data();

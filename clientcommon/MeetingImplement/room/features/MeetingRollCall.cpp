@@ -13,17 +13,11 @@ MeetingRoom::MeetingRollCall::MeetingRollCall(MeetingDataContainer* data)
 
 MeetingRoom::MeetingRollCall::~MeetingRollCall() = default;
 
-void MeetingRoom::MeetingRollCall::AddNotify(IMeetingRollCallNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingRollCall::AddNotify(IMeetingRollCallNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingRollCall::RemoveNotify(IMeetingRollCallNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingRollCall::RemoveNotify(IMeetingRollCallNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingRollCall::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingRollCall::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingRollCall::LocalUserID() const {
     MeetingDataContainer* data = Data();

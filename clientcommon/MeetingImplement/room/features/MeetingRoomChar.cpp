@@ -12,17 +12,11 @@ MeetingRoom::MeetingRoomChar::MeetingRoomChar(MeetingDataContainer* data)
 
 MeetingRoom::MeetingRoomChar::~MeetingRoomChar() = default;
 
-void MeetingRoom::MeetingRoomChar::AddNotify(IMeetingRoonCharNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingRoomChar::AddNotify(IMeetingRoonCharNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingRoomChar::RemoveNotify(IMeetingRoonCharNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingRoomChar::RemoveNotify(IMeetingRoonCharNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingRoomChar::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingRoomChar::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::MeetingRoomChar::SetMeetingChar(const RoomChar& roomchar) {
     CVC_LOG_A("%s()\n", __func__);

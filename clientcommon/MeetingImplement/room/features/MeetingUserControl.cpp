@@ -14,17 +14,11 @@ MeetingRoom::MeetingUserControl::MeetingUserControl(MeetingDataContainer* data, 
 
 MeetingRoom::MeetingUserControl::~MeetingUserControl() = default;
 
-void MeetingRoom::MeetingUserControl::AddNotify(IMeetingUserControlNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingUserControl::AddNotify(IMeetingUserControlNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingUserControl::RemoveNotify(IMeetingUserControlNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingUserControl::RemoveNotify(IMeetingUserControlNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingUserControl::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingUserControl::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::MeetingUserControl::QueryDeptInfo() {
     CVC_LOG_A("%s()\n", __func__);
@@ -73,8 +67,7 @@ void MeetingRoom::MeetingUserControl::OnRequestChairRight(SessionData* data) {
             WBASELIB::WAutoLock hold(&users->GetLock());
             local->state.manager = rights;
         }
-        Broadcast(room->m_notifys,
-                  [&](IMeetingStateNotify* n) { n->OnUpdateUserState(MUS_MANAGER_RIGHTS, *local); });
+        Broadcast(room->m_notifys, [&](IMeetingStateNotify* n) { n->OnUpdateUserState(MUS_MANAGER_RIGHTS, *local); });
     });
 }
 

@@ -13,17 +13,11 @@ MeetingRoom::MeetingVoteShare::MeetingVoteShare(MeetingDataContainer* data)
 
 MeetingRoom::MeetingVoteShare::~MeetingVoteShare() = default;
 
-void MeetingRoom::MeetingVoteShare::AddNotify(IMeetingVoteShareNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingVoteShare::AddNotify(IMeetingVoteShareNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingVoteShare::RemoveNotify(IMeetingVoteShareNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingVoteShare::RemoveNotify(IMeetingVoteShareNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingVoteShare::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingVoteShare::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingVoteShare::LocalUserID() const {
     MeetingDataContainer* data = Data();

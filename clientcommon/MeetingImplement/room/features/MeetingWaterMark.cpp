@@ -13,17 +13,11 @@ MeetingRoom::MeetingWaterMark::MeetingWaterMark(MeetingDataContainer* data)
 
 MeetingRoom::MeetingWaterMark::~MeetingWaterMark() = default;
 
-void MeetingRoom::MeetingWaterMark::AddNotify(IMeetingWaterMarkNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::MeetingWaterMark::AddNotify(IMeetingWaterMarkNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::MeetingWaterMark::RemoveNotify(IMeetingWaterMarkNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::MeetingWaterMark::RemoveNotify(IMeetingWaterMarkNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::MeetingWaterMark::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::MeetingWaterMark::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 RV_UINT32 MeetingRoom::MeetingWaterMark::LocalUserID() const {
     MeetingDataContainer* data = Data();

@@ -12,17 +12,11 @@ MeetingRoom::TerminalInvite::TerminalInvite(MeetingDataContainer* data)
 
 MeetingRoom::TerminalInvite::~TerminalInvite() = default;
 
-void MeetingRoom::TerminalInvite::AddNotify(ITerminalInviteNotify* it) {
-    m_notifys.Add(it);
-}
+void MeetingRoom::TerminalInvite::AddNotify(ITerminalInviteNotify* it) { m_notifys.Add(it); }
 
-void MeetingRoom::TerminalInvite::RemoveNotify(ITerminalInviteNotify* it) {
-    m_notifys.Remove(it);
-}
+void MeetingRoom::TerminalInvite::RemoveNotify(ITerminalInviteNotify* it) { m_notifys.Remove(it); }
 
-void MeetingRoom::TerminalInvite::RemoveAllNotify() {
-    m_notifys.RemoveAll();
-}
+void MeetingRoom::TerminalInvite::RemoveAllNotify() { m_notifys.RemoveAll(); }
 
 void MeetingRoom::TerminalInvite::CallInvitation(CallType type, const CallUserInfoList& call_list) {
     CVC_LOG_A("%s()\n", __func__);

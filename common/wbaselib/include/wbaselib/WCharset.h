@@ -17,8 +17,7 @@ namespace WBASELIB {
 // Raw conversion of inLen bytes into at most outLen bytes; the output buffer
 // is zeroed first and nothing adds a terminator. Returns the bytes written,
 // 0 on failure (with an "iconv failed" line on standard error).
-RV_INT32 StringConvert(const char* from, const char* to, const char* in, size_t inLen, char* out,
-                       size_t outLen);
+RV_INT32 StringConvert(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outLen);
 
 RV_INT32 ConvertUtf8ToUnicode(const char* in, wchar_t* out, RV_INT32 nSize);
 RV_INT32 ConvertUnicodeToUtf8(const wchar_t* in, char* out, RV_INT32 nSize);

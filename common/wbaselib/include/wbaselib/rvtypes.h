@@ -15,7 +15,7 @@ typedef uint64_t RV_UINT64;
 typedef int RV_INT;
 typedef uintptr_t RV_UINT;  // pointer-sized
 typedef char RV_CHAR;
-typedef wchar_t RV_WCHAR;   // 32-bit on Linux
+typedef wchar_t RV_WCHAR;  // 32-bit on Linux
 typedef float RV_FLOAT;
 }  // namespace VeRazizud
 

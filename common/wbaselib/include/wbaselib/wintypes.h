@@ -11,8 +11,8 @@ typedef RV_INT32 LONG;
 typedef RV_UINT32 ULONG;
 typedef RV_INT64 LONGLONG;
 typedef RV_UINT64 ULONGLONG;
-typedef RV_UINT WPARAM;     // 64-bit
-typedef intptr_t LPARAM;    // 64-bit
+typedef RV_UINT WPARAM;   // 64-bit
+typedef intptr_t LPARAM;  // 64-bit
 typedef RV_INT32 HRESULT;
 typedef void* LPVOID;
 typedef const void* LPCVOID;

@@ -30,7 +30,7 @@ constexpr RV_INT32 SESSION_EVENT_KCP_UPDATE = 4104;
 struct SESSION_EVENT {
     RV_INT32 nEventType;
     RV_UINT16 nSessionID;
-    BYTE* pbData;       // SESSION_EVENT_DATA: the message; null otherwise
+    BYTE* pbData;  // SESSION_EVENT_DATA: the message; null otherwise
     RV_UINT32 dwDataLen;
     RV_UINT dwUserData1;  // the session's user data when the event was handed out
     RV_UINT dwUserData2;
@@ -39,10 +39,10 @@ struct SESSION_EVENT {
 // The record actually queued; SESSION_EVENT is its head, so both views are
 // the same pointer. At most one of pNetEvent and pWBuffer owns the bytes.
 struct SESSION_EVENT2 : SESSION_EVENT {
-    RV_UINT32 sock;           // the socket the data came on
-    BOOL bTcp;                // that socket is TCP
-    WNET_EVENT* pNetEvent;    // the bytes are inside this network event, which the record owns
-    IWBuffer* pWBuffer;       // the bytes are in this buffer; the record holds one reference
+    RV_UINT32 sock;         // the socket the data came on
+    BOOL bTcp;              // that socket is TCP
+    WNET_EVENT* pNetEvent;  // the bytes are inside this network event, which the record owns
+    IWBuffer* pWBuffer;     // the bytes are in this buffer; the record holds one reference
 };
 
 enum SessionState : RV_INT32 {

@@ -92,23 +92,23 @@ typedef IKCPCB ikcpcb;
 
 extern "C" {
 
-extern const IUINT32 IKCP_RTO_NDL;    // minimum retransmission timeout in no-delay mode, ms
-extern const IUINT32 IKCP_RTO_MIN;    // minimum retransmission timeout, ms
-extern const IUINT32 IKCP_RTO_DEF;    // initial retransmission timeout, ms
-extern const IUINT32 IKCP_RTO_MAX;    // largest retransmission timeout, ms
-extern const IUINT32 IKCP_CMD_PUSH;   // data
-extern const IUINT32 IKCP_CMD_ACK;    // acknowledgement
-extern const IUINT32 IKCP_CMD_WASK;   // window probe: asks the peer for its window
-extern const IUINT32 IKCP_CMD_WINS;   // window size: answers a probe
-extern const IUINT32 IKCP_ASK_SEND;   // probe flag: send a WASK
-extern const IUINT32 IKCP_ASK_TELL;   // probe flag: send a WINS
-extern const IUINT32 IKCP_WND_SND;    // default send window, segments
-extern const IUINT32 IKCP_WND_RCV;    // default (and smallest) receive window, segments
-extern const IUINT32 IKCP_MTU_DEF;    // default datagram size, bytes
+extern const IUINT32 IKCP_RTO_NDL;   // minimum retransmission timeout in no-delay mode, ms
+extern const IUINT32 IKCP_RTO_MIN;   // minimum retransmission timeout, ms
+extern const IUINT32 IKCP_RTO_DEF;   // initial retransmission timeout, ms
+extern const IUINT32 IKCP_RTO_MAX;   // largest retransmission timeout, ms
+extern const IUINT32 IKCP_CMD_PUSH;  // data
+extern const IUINT32 IKCP_CMD_ACK;   // acknowledgement
+extern const IUINT32 IKCP_CMD_WASK;  // window probe: asks the peer for its window
+extern const IUINT32 IKCP_CMD_WINS;  // window size: answers a probe
+extern const IUINT32 IKCP_ASK_SEND;  // probe flag: send a WASK
+extern const IUINT32 IKCP_ASK_TELL;  // probe flag: send a WINS
+extern const IUINT32 IKCP_WND_SND;   // default send window, segments
+extern const IUINT32 IKCP_WND_RCV;   // default (and smallest) receive window, segments
+extern const IUINT32 IKCP_MTU_DEF;   // default datagram size, bytes
 extern const IUINT32 IKCP_ACK_FAST;
-extern const IUINT32 IKCP_INTERVAL;   // default flush interval, ms
-extern const IUINT32 IKCP_OVERHEAD;   // segment header, bytes
-extern const IUINT32 IKCP_DEADLINK;   // transmissions of one segment after which the link is dead
+extern const IUINT32 IKCP_INTERVAL;  // default flush interval, ms
+extern const IUINT32 IKCP_OVERHEAD;  // segment header, bytes
+extern const IUINT32 IKCP_DEADLINK;  // transmissions of one segment after which the link is dead
 extern const IUINT32 IKCP_THRESH_INIT;
 extern const IUINT32 IKCP_THRESH_MIN;
 extern const IUINT32 IKCP_PROBE_INIT;   // first window-probe wait, ms

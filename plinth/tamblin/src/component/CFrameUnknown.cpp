@@ -1,9 +1,7 @@
 #include "component/CFrameUnknown.h"
 
 CFrameUnknown::CFrameUnknown(const char* pName, IUnknown* pUnk, IComponentFactory* pFactory)
-    : CFrameBaseObject(pName),
-      m_pUnknown(pUnk != nullptr ? pUnk : &m_inner),
-      m_pComponentFactory(pFactory) {}
+    : CFrameBaseObject(pName), m_pUnknown(pUnk != nullptr ? pUnk : &m_inner), m_pComponentFactory(pFactory) {}
 
 CFrameUnknown::~CFrameUnknown() = default;
 

@@ -102,8 +102,8 @@ private:
     RV_INT32 Next(RV_INT32 i) const { return static_cast<RV_UINT32>(i) >= m_dwMaxMsgCount ? 0 : i + 1; }
 
     RV_UINT32 m_dwMaxMsgCount;
-    RV_UINT m_dwUserData = 0;      // the owner's word (the session), null when idle
-    RV_UINT32 m_dwFlag = 0;        // the owner's flag (socket read paused because of this queue)
+    RV_UINT m_dwUserData = 0;  // the owner's word (the session), null when idle
+    RV_UINT32 m_dwFlag = 0;    // the owner's flag (socket read paused because of this queue)
     RV_UINT32 m_lMsgCount = 0;
     BOOL m_bStop = FALSE;
     WBASELIB::WLock m_Lock;

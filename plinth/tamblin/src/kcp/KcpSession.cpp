@@ -25,8 +25,7 @@ int KcpSessionSend(ikcpcb* kcp, const char* data, int len) {
     if (len > 0 && kcp->mss > 0) {
         const IUINT32 fragments = (static_cast<IUINT32>(len) + kcp->mss - 1) / kcp->mss;
         if (fragments > kcp->rcv_wnd) {
-            TamblinLog("KcpSessionSend refused,%u fragments exceed the receive window %u.\n", fragments,
-                       kcp->rcv_wnd);
+            TamblinLog("KcpSessionSend refused,%u fragments exceed the receive window %u.\n", fragments, kcp->rcv_wnd);
             return kKcpErrMessageTooLarge;
         }
     }

@@ -7,10 +7,10 @@ namespace tamblin {
 
 // Conversation id of every session's engine (the same on both sides).
 constexpr IUINT32 kKcpConversation = 0x11223344;
-constexpr int kKcpWindow = 128;               // send and receive window, segments
-constexpr int kKcpMinRto = 30;                // ms
-constexpr int kKcpInterval = 10;              // ms
-constexpr int kKcpMaxMessage = 65536;         // the session's receive buffer
+constexpr int kKcpWindow = 128;        // send and receive window, segments
+constexpr int kKcpMinRto = 30;         // ms
+constexpr int kKcpInterval = 10;       // ms
+constexpr int kKcpMaxMessage = 65536;  // the session's receive buffer
 // KcpSessionSend: a message the peer could never take out of its engine.
 constexpr int kKcpErrMessageTooLarge = -4;
 

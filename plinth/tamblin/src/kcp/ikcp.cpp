@@ -390,7 +390,8 @@ int ikcp_recv(ikcpcb* kcp, char* buffer, int len) {
         }
         copied += static_cast<int>(seg->len);
         const IUINT32 frg = seg->frg;
-        if (CanLog(kcp, IKCP_LOG_RECV)) ikcp_log(kcp, IKCP_LOG_RECV, "recv sn=%lu", static_cast<unsigned long>(seg->sn));
+        if (CanLog(kcp, IKCP_LOG_RECV))
+            ikcp_log(kcp, IKCP_LOG_RECV, "recv sn=%lu", static_cast<unsigned long>(seg->sn));
         if (!peek) {
             ListUnlink(&seg->node);
             DeleteSegment(seg);
@@ -633,8 +634,7 @@ void ikcp_flush(ikcpcb* kcp) {
             send = true;
             ++seg->xmit;
             ++kcp->xmit;
-            seg->rto += kcp->nodelay == 0 ? static_cast<IUINT32>(kcp->rx_rto)
-                                          : static_cast<IUINT32>(kcp->rx_rto) / 2;
+            seg->rto += kcp->nodelay == 0 ? static_cast<IUINT32>(kcp->rx_rto) : static_cast<IUINT32>(kcp->rx_rto) / 2;
             seg->resendts = current + seg->rto;
             lost = true;
         } else if (seg->fastack >= fastLimit) {

@@ -27,16 +27,11 @@ constexpr RV_UINT32 kClientRcvBuf = 1048576;
 
 const char* AddrTypeName(RV_UINT16 wAddrType) {
     switch (wAddrType) {
-        case SESSION_ADDR_TCP:
-            return "TCP";
-        case SESSION_ADDR_UDP:
-            return "UDP";
-        case SESSION_ADDR_HTTP:
-            return "HTTP";
-        case SESSION_ADDR_KCP:
-            return "KCP";
-        default:
-            return "";
+        case SESSION_ADDR_TCP: return "TCP";
+        case SESSION_ADDR_UDP: return "UDP";
+        case SESSION_ADDR_HTTP: return "HTTP";
+        case SESSION_ADDR_KCP: return "KCP";
+        default: return "";
     }
 }
 
@@ -88,8 +83,7 @@ BOOL CListenManager::Init(IWNetwork* pNetwork, IComponentFactory* pComponentFact
     return TRUE;
 }
 
-RV_UINT32 CListenManager::OpenUdpSocket(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify,
-                                        BOOL bServer) {
+RV_UINT32 CListenManager::OpenUdpSocket(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify, BOOL bServer) {
     RV_UINT32 sock = m_pNetwork->UdpOpen(dwBindIP, wBindPort, bServer, &notify, 0);
     if (sock == 0) return 0;
     RV_UINT32 size = 4;
@@ -103,12 +97,12 @@ RV_UINT32 CListenManager::OpenUdpSocket(RV_UINT32 dwBindIP, RV_UINT16 wBindPort,
     return sock;
 }
 
-RV_UINT32 CListenManager::AddListen(RV_UINT16 wAddrType, RV_UINT32 dwBindIP, RV_UINT16 wBindPort,
-                                    WBASE_NOTIFY& notify, BOOL bServer) {
+RV_UINT32 CListenManager::AddListen(RV_UINT16 wAddrType, RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify,
+                                    BOOL bServer) {
     if (m_pNetwork == nullptr) return 0;
     const bool tcp = wAddrType == SESSION_ADDR_TCP;
-    RV_UINT32 sock = tcp ? m_pNetwork->TcpListen(dwBindIP, wBindPort, &notify)
-                         : OpenUdpSocket(dwBindIP, wBindPort, notify, bServer);
+    RV_UINT32 sock =
+        tcp ? m_pNetwork->TcpListen(dwBindIP, wBindPort, &notify) : OpenUdpSocket(dwBindIP, wBindPort, notify, bServer);
     if (sock == 0) {
         if (dwBindIP == 0 && bServer) {
             if (tcp) {
@@ -138,13 +132,11 @@ RV_UINT32 CListenManager::AddListen(RV_UINT16 wAddrType, RV_UINT32 dwBindIP, RV_
     return item.nListen;
 }
 
-RV_UINT32 CListenManager::AddTcpListen(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify,
-                                       BOOL bServer) {
+RV_UINT32 CListenManager::AddTcpListen(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify, BOOL bServer) {
     return AddListen(SESSION_ADDR_TCP, dwBindIP, wBindPort, notify, bServer);
 }
 
-RV_UINT32 CListenManager::AddUdpListen(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify,
-                                       BOOL bServer) {
+RV_UINT32 CListenManager::AddUdpListen(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, WBASE_NOTIFY& notify, BOOL bServer) {
     return AddListen(SESSION_ADDR_UDP, dwBindIP, wBindPort, notify, bServer);
 }
 

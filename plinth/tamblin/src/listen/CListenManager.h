@@ -17,11 +17,11 @@ struct IComponentFactory;
 class CListenManager {
 public:
     struct ListenItem {
-        SESSIONSRVADDRITEM addr;   // bind address, bind port, SESSION_ADDR_TCP or SESSION_ADDR_UDP
+        SESSIONSRVADDRITEM addr;  // bind address, bind port, SESSION_ADDR_TCP or SESSION_ADDR_UDP
         std::list<RV_UINT32> lsSock;
-        RV_UINT32 nListen;         // the handle given to the user
+        RV_UINT32 nListen;  // the handle given to the user
         BOOL bServer;
-        WBASE_NOTIFY notify;       // the working thread's target given with the socket
+        WBASE_NOTIFY notify;  // the working thread's target given with the socket
     };
 
     CListenManager() = default;

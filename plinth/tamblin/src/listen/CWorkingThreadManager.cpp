@@ -5,8 +5,7 @@ CWorkingThreadManager::~CWorkingThreadManager() {
     m_TcpWorkingThread.Stop();
 }
 
-BOOL CWorkingThreadManager::Start(IWNetwork* pNetwork, INetworkMsgCallback* pCallback,
-                                  NetMsgAllocator* pMsgAllocator) {
+BOOL CWorkingThreadManager::Start(IWNetwork* pNetwork, INetworkMsgCallback* pCallback, NetMsgAllocator* pMsgAllocator) {
     m_TcpWorkingThread.Start(pNetwork, pCallback, pMsgAllocator);
     m_UdpWorkingThread.Start(pNetwork, pCallback, pMsgAllocator);
     return TRUE;

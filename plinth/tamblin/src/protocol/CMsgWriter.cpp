@@ -1,27 +1,23 @@
 #include "protocol/CMsgWriter.h"
 
-#include "wbaselib/ComRef.h"
 #include "log/TamblinLog.h"
 #include "protocol/CPacketBuilder.h"
 #include "security/CSessionSecurityAesEcb.h"
 #include "security/CSessionSecurityFacroty.h"
+#include "wbaselib/ComRef.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::CPacketBuilder;
-using WBASELIB::ComRef;
 using tamblin::TamblinLog;
+using WBASELIB::ComRef;
 
 namespace {
 HRESULT MapNetworkResult(RV_INT32 code) {
     switch (code) {
-    case WNET_OK:
-        return S_OK;
-    case WNET_INVALID_ARG:
-        return E_INVALIDARG;
-    case WNET_WOULD_BLOCK:
-        return E_PENDING;
-    default:
-        return E_FAIL;
+        case WNET_OK: return S_OK;
+        case WNET_INVALID_ARG: return E_INVALIDARG;
+        case WNET_WOULD_BLOCK: return E_PENDING;
+        default: return E_FAIL;
     }
 }
 }  // namespace
@@ -54,8 +50,8 @@ IWBuffer* CMsgWriter::MakeSessionReq(RV_UINT16 wDstAppID, RV_UINT16 wSrcSessionI
     if (!buffer) return nullptr;
     RV_UINT8 types[256];
     const RV_UINT32 n = CSessionSecurityFacroty::GetSecuritys(types, CSessionSecurityFacroty::GetSupportCount());
-    const RV_UINT32 size = CPacketBuilder::Req(buffer->GetBuffer(), wDstAppID, wSrcSessionID,
-                                               static_cast<RV_UINT8>(Type), types, n);
+    const RV_UINT32 size =
+        CPacketBuilder::Req(buffer->GetBuffer(), wDstAppID, wSrcSessionID, static_cast<RV_UINT8>(Type), types, n);
     buffer->SetDataLen(size);
     return buffer;
 }
@@ -109,8 +105,8 @@ IWBuffer* CMsgWriter::MakeSessionData(RV_UINT16 wDstSessionID, RV_UINT8 bProtoco
     return buffer.Detach();
 }
 
-HRESULT CMsgWriter::WriteData(const BYTE* pbData, RV_UINT32 dwDataLen, RV_UINT32 sock, BOOL bTcp,
-                              RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort) {
+HRESULT CMsgWriter::WriteData(const BYTE* pbData, RV_UINT32 dwDataLen, RV_UINT32 sock, BOOL bTcp, RV_UINT32 dwRemoteIP,
+                              RV_UINT16 wRemotePort) {
     if (sock == 0) return E_HANDLE;
     if (!m_pNetwork) return E_POINTER;
     const RV_INT32 code = bTcp ? m_pNetwork->TcpSend(sock, pbData, dwDataLen)
@@ -139,8 +135,8 @@ HRESULT CMsgWriter::WriteSessionBye(RV_UINT16 wDstSessionID, RV_UINT8 bProtocolV
     return WriteData(packet, n, sock, bTcp, dwRemoteIP, wRemotePort);
 }
 
-HRESULT CMsgWriter::WriteSessionHeartbeat(RV_UINT16 wDstSessionID, RV_UINT8 bProtocolVersion, RV_UINT32 sock,
-                                          BOOL bTcp, RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort) {
+HRESULT CMsgWriter::WriteSessionHeartbeat(RV_UINT16 wDstSessionID, RV_UINT8 bProtocolVersion, RV_UINT32 sock, BOOL bTcp,
+                                          RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort) {
     BYTE packet[tamblin::kBareSize];
     const RV_UINT32 n =
         CPacketBuilder::Bare(packet, tamblin::SESSION_PACKET_HEARTBEAT, wDstSessionID, bProtocolVersion);
@@ -169,8 +165,8 @@ HRESULT CMsgWriter::WriteSessionPing(RV_UINT32 sock, RV_UINT32 dwRemoteIP, RV_UI
     return WriteData(packet, n, sock, FALSE, dwRemoteIP, wRemotePort);
 }
 
-HRESULT CMsgWriter::WriteSessionPingRep(RV_UINT32 sock, RV_UINT32 dwDestIP, RV_UINT32 dwTimeStamp,
-                                        RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort) {
+HRESULT CMsgWriter::WriteSessionPingRep(RV_UINT32 sock, RV_UINT32 dwDestIP, RV_UINT32 dwTimeStamp, RV_UINT32 dwRemoteIP,
+                                        RV_UINT16 wRemotePort) {
     BYTE packet[tamblin::kPingSize];
     const RV_UINT32 n = CPacketBuilder::Ping(packet, tamblin::SESSION_PACKET_PINGREP, dwDestIP, dwTimeStamp);
     return WriteData(packet, n, sock, FALSE, dwRemoteIP, wRemotePort);

@@ -58,6 +58,6 @@ public:
 private:
     IWBuffer* NewBuffer(RV_UINT32 capacity);
 
-    IWNetwork* m_pNetwork = nullptr;                // borrowed
+    IWNetwork* m_pNetwork = nullptr;                 // borrowed
     IMemoryAllocator* m_pMemoryAllocator = nullptr;  // borrowed
 };

@@ -10,8 +10,8 @@ void CPacketBuilder::WriteHeader(BYTE* p, RV_UINT16 size, RV_UINT16 dst, RV_UINT
     p[kOffTypeVersion] = MakeTypeVersion(type, version);
 }
 
-RV_UINT32 CPacketBuilder::DataHeader(BYTE* p, RV_UINT16 dst, RV_UINT8 version, RV_UINT8 sessionType,
-                                     RV_UINT16 seqnum, RV_UINT32 payloadLen) {
+RV_UINT32 CPacketBuilder::DataHeader(BYTE* p, RV_UINT16 dst, RV_UINT8 version, RV_UINT8 sessionType, RV_UINT16 seqnum,
+                                     RV_UINT32 payloadLen) {
     const RV_UINT32 h = sessionType == 0 ? kDataReliableHeaderSize : kDataHeaderSize;
     // Only the low 16 bits: the session refuses longer packets before sending.
     WriteHeader(p, static_cast<RV_UINT16>(h + payloadLen), dst, SESSION_PACKET_DATA, version);

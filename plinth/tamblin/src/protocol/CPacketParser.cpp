@@ -32,8 +32,7 @@ bool CPacketParser::CheckLength(const BYTE* p, RV_UINT32 len, RV_UINT8 sessionTy
     }
     const RV_UINT32 need = RequiredSize(p, len, sessionType);
     if (need == 0 || len >= need) return true;
-    TamblinLog("Drop session packet,too short for its type,type = %d,len = %u,need = %u.\n",
-               PacketType(p), len, need);
+    TamblinLog("Drop session packet,too short for its type,type = %d,len = %u,need = %u.\n", PacketType(p), len, need);
     return false;
 }
 

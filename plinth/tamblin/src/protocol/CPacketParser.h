@@ -48,17 +48,17 @@ struct PingFields {
 };
 
 struct DataFields {
-    RV_UINT16 wSeqnum;       // reliable sessions; 0 otherwise
-    const BYTE* pbPayload;   // transformed payload inside the packet
+    RV_UINT16 wSeqnum;      // reliable sessions; 0 otherwise
+    const BYTE* pbPayload;  // transformed payload inside the packet
     RV_UINT32 dwPayloadLen;
 };
 
 // What a received datagram is.
 enum class DatagramKind {
-    kRaw,      // not a session packet: belongs to the raw applications
-    kSession,  // a session packet of a known type, long enough for it
+    kRaw,          // not a session packet: belongs to the raw applications
+    kSession,      // a session packet of a known type, long enough for it
     kUnknownType,  // a session packet of type 10 to 15: counts as traffic, otherwise ignored
-    kShort,    // a session packet shorter than its type needs: dropped (logged)
+    kShort,        // a session packet shorter than its type needs: dropped (logged)
 };
 
 class CPacketParser {

@@ -28,8 +28,7 @@ void CTcpPacketReader::Release() {
 BOOL CTcpPacketReader::CheckPacketHead(RV_UINT16 wOwnerSessionID, RV_UINT16 wDstSessionID, RV_UINT16 wPacketSize,
                                        RV_UINT8 bVersion, RV_UINT8 bPacketType) {
     if (wDstSessionID != wOwnerSessionID) {
-        TamblinLog("CheckPacketHead error,wUserSessionID = %d, wDstSessionID = %d.\n", wOwnerSessionID,
-                   wDstSessionID);
+        TamblinLog("CheckPacketHead error,wUserSessionID = %d, wDstSessionID = %d.\n", wOwnerSessionID, wDstSessionID);
         return FALSE;
     }
     if (wPacketSize <= 4) {
@@ -77,11 +76,11 @@ BOOL CTcpPacketReader::BeginPacket(RV_UINT16 wOwnerSessionID) {
 
 BOOL CTcpPacketReader::AppendBody(const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwRemain, RV_UINT32 dwEventLen) {
     if (dwLen == 0 || SUCCEEDED(m_pRecvBuffer->Append(pData, dwLen))) return TRUE;
-    TamblinLog("Process TcpPacket error,Append data OUTOFMEMORY,wPacketSize = %d, DstSessionID = %d, total datalen = "
-               "%d, remainLen = %d, revcLength = %d.\n",
-               m_PacketHeader.wPacketSize, m_PacketHeader.wDstSessionID,
-               static_cast<int>(m_pRecvBuffer->GetDataLen()), static_cast<int>(dwRemain),
-               static_cast<int>(dwEventLen));
+    TamblinLog(
+        "Process TcpPacket error,Append data OUTOFMEMORY,wPacketSize = %d, DstSessionID = %d, total datalen = "
+        "%d, remainLen = %d, revcLength = %d.\n",
+        m_PacketHeader.wPacketSize, m_PacketHeader.wDstSessionID, static_cast<int>(m_pRecvBuffer->GetDataLen()),
+        static_cast<int>(dwRemain), static_cast<int>(dwEventLen));
     return FALSE;
 }
 

@@ -4,9 +4,9 @@
 // session's TCP events and by the session's own disconnect and close paths.
 #include "IMemoryAllocator.h"
 #include "IWNetwork.h"
-#include "wbaselib/ComRef.h"
 #include "protocol/ITcpPacketCallback.h"
 #include "protocol/SessionProtocol.h"
+#include "wbaselib/ComRef.h"
 
 class CTcpPacketReader {
 public:
@@ -28,8 +28,8 @@ public:
     BOOL Process(WNET_EVENT* pEvent, RV_UINT16 wOwnerSessionID);
 
     // Whether a header may start a packet on this stream (each failure logged).
-    BOOL CheckPacketHead(RV_UINT16 wOwnerSessionID, RV_UINT16 wDstSessionID, RV_UINT16 wPacketSize,
-                         RV_UINT8 bVersion, RV_UINT8 bPacketType);
+    BOOL CheckPacketHead(RV_UINT16 wOwnerSessionID, RV_UINT16 wDstSessionID, RV_UINT16 wPacketSize, RV_UINT8 bVersion,
+                         RV_UINT8 bPacketType);
 
     // The version every packet must carry; set when the session is established.
     void SetProtocolVersion(RV_UINT8 bVersion) { m_bProtocolVersion = bVersion; }

@@ -145,8 +145,8 @@ constexpr RV_UINT8 PacketVersion(const BYTE* p) { return LowNibble(p[kOffTypeVer
 
 inline RV_UINT16 ReadU16(const BYTE* p) { return static_cast<RV_UINT16>(p[0] << 8 | p[1]); }
 inline RV_UINT32 ReadU32(const BYTE* p) {
-    return static_cast<RV_UINT32>(p[0]) << 24 | static_cast<RV_UINT32>(p[1]) << 16 |
-           static_cast<RV_UINT32>(p[2]) << 8 | p[3];
+    return static_cast<RV_UINT32>(p[0]) << 24 | static_cast<RV_UINT32>(p[1]) << 16 | static_cast<RV_UINT32>(p[2]) << 8 |
+           p[3];
 }
 inline void WriteU16(BYTE* p, RV_UINT16 v) {
     p[0] = static_cast<BYTE>(v >> 8);

@@ -8,14 +8,10 @@ CSessionSecurityAesEcb SecurityAesEcb;
 
 ISessionSecurity* CSessionSecurityFacroty::CreateSecurity(RV_UINT8 type) {
     switch (type) {
-    case 0:
-        return &SecurityNone;
-    case 1:
-        return &SecurityXor;
-    case 2:
-        return &SecurityAesEcb;
-    default:
-        return nullptr;
+        case 0: return &SecurityNone;
+        case 1: return &SecurityXor;
+        case 2: return &SecurityAesEcb;
+        default: return nullptr;
     }
 }
 

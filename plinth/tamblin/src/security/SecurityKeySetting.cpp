@@ -26,8 +26,8 @@ bool ParseHexKey(const char* text, BYTE* out, RV_UINT32 n) {
 RV_UINT32 ReadXorKeySetting(RV_UINT32 defaultKey) {
     BYTE b[4];
     if (!ParseHexKey(std::getenv("TAMBLIN_XOR_KEY"), b, 4)) return defaultKey;
-    return static_cast<RV_UINT32>(b[0]) << 24 | static_cast<RV_UINT32>(b[1]) << 16 |
-           static_cast<RV_UINT32>(b[2]) << 8 | b[3];
+    return static_cast<RV_UINT32>(b[0]) << 24 | static_cast<RV_UINT32>(b[1]) << 16 | static_cast<RV_UINT32>(b[2]) << 8 |
+           b[3];
 }
 
 void ReadAesKeySetting(const BYTE defaultKey[16], BYTE key[16]) {

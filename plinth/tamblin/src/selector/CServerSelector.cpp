@@ -24,8 +24,8 @@ constexpr RV_UINT16 kFirstPingPort = 3000;
 constexpr RV_UINT16 kLastPingPort = 3049;
 constexpr RV_UINT32 kSessionPingsPerServer = 3;
 constexpr RV_UINT32 kThreadWaitMs = 100;
-constexpr RV_UINT32 kPingTimeoutMs = 1999;        // a ping older than this counts as unanswered
-constexpr RV_UINT32 kPingCacheLifeMs = 3599999;   // results are kept for an hour
+constexpr RV_UINT32 kPingTimeoutMs = 1999;       // a ping older than this counts as unanswered
+constexpr RV_UINT32 kPingCacheLifeMs = 3599999;  // results are kept for an hour
 constexpr RV_INT32 kProxyResolvesEveryName = 0x4000;
 
 bool SameServer(const SESSIONSRVADDRITEM& a, const SESSIONSRVADDRITEM& b) {
@@ -242,10 +242,11 @@ void CServerSelector::CheckPingCacheTimeout() {
     const RV_UINT32 now = WBASELIB::GetTickCount();
     for (auto it = m_lsServerItem.begin(); it != m_lsServerItem.end();) {
         if (now - it->dwLastPingTime > kPingCacheLifeMs) {
-            TamblinLog("Ping cache value timeout,IP %s,Port = %d,AddrType = %d,Value = %d,CurTime = %u,"
-                       "LastPingTme = %u.\n",
-                       WBASELIB::WIPText(it->addr.dwIP).text, it->addr.wPort, it->addr.wAddrType,
-                       static_cast<int>(it->dwPingValue), now, it->dwLastPingTime);
+            TamblinLog(
+                "Ping cache value timeout,IP %s,Port = %d,AddrType = %d,Value = %d,CurTime = %u,"
+                "LastPingTme = %u.\n",
+                WBASELIB::WIPText(it->addr.dwIP).text, it->addr.wPort, it->addr.wAddrType,
+                static_cast<int>(it->dwPingValue), now, it->dwLastPingTime);
             it = m_lsServerItem.erase(it);
         } else {
             ++it;
@@ -385,7 +386,8 @@ void CServerSelector::ProcessSessionPingMsg(RV_UINT32 sock) {
                                      [ip](const ServerAddrPing& e) { return e.dwIP == ip; });
             if (ping != m_lsPingIPAddr.end() && (event->dwDestIP != ip || event->wDestPort != ping->wPort)) {
                 TamblinLog("Session ping reply ignored,IP %s,Port = %d,Rep IP %s,Rep Port = %d.\n",
-                           WBASELIB::WIPText(ip).text, ping->wPort, WBASELIB::WIPText(event->dwDestIP).text, event->wDestPort);
+                           WBASELIB::WIPText(ip).text, ping->wPort, WBASELIB::WIPText(event->dwDestIP).text,
+                           event->wDestPort);
             } else if (ping != m_lsPingIPAddr.end()) {
                 TamblinLog("Session Ping IP %s,Rep IP %s,Value = %d.\n", WBASELIB::WIPText(ip).text,
                            WBASELIB::WIPText(event->dwDestIP).text, static_cast<int>(value));

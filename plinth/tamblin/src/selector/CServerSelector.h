@@ -86,10 +86,10 @@ private:
     WBASELIB::WLock m_lock;
     RV_UINT32 m_dwPreferAddr = 0;
     CDomainCache m_DomainCache;
-    std::vector<ServerAddrInner> m_lsServerItem;              // the ping cache
-    std::vector<ServerAddrInner> m_lsAllPingServerAddr;       // waiting for a ping in flight
-    std::vector<ServerAddrInner> m_lsRequestPingServerAddr;   // the sort in progress
-    std::vector<ServerAddrPing> m_lsPingIPAddr;               // pings in flight, one per address
+    std::vector<ServerAddrInner> m_lsServerItem;             // the ping cache
+    std::vector<ServerAddrInner> m_lsAllPingServerAddr;      // waiting for a ping in flight
+    std::vector<ServerAddrInner> m_lsRequestPingServerAddr;  // the sort in progress
+    std::vector<ServerAddrPing> m_lsPingIPAddr;              // pings in flight, one per address
     WBASELIB::WLock m_PingLock;
     BOOL m_bCurrentSort = FALSE;
     WBASELIB::WSemaphore m_pSemaphore{0, 1};

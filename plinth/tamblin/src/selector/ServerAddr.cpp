@@ -7,16 +7,11 @@ namespace {
 // Lower ranks come first; a type outside the four comes after them.
 int TypeRank(RV_UINT16 wAddrType) {
     switch (wAddrType) {
-        case SESSION_ADDR_UDP:
-            return 0;
-        case SESSION_ADDR_KCP:
-            return 1;
-        case SESSION_ADDR_TCP:
-            return 2;
-        case SESSION_ADDR_HTTP:
-            return 3;
-        default:
-            return 4;
+        case SESSION_ADDR_UDP: return 0;
+        case SESSION_ADDR_KCP: return 1;
+        case SESSION_ADDR_TCP: return 2;
+        case SESSION_ADDR_HTTP: return 3;
+        default: return 4;
     }
 }
 

@@ -9,16 +9,16 @@ struct ServerAddrItem {
     SESSIONSRVADDRITEM addr;
 };
 
-constexpr RV_UINT32 kPingNoResult = 60000;  // dwPingValue of a server not measured yet
+constexpr RV_UINT32 kPingNoResult = 60000;     // dwPingValue of a server not measured yet
 constexpr RV_UINT32 kPingTimeoutValue = 2000;  // the value of a ping nobody answered
 
 // A server with what the selector knows of it.
 struct ServerAddrInner {
     SESSIONSRVADDRITEM addr;
-    RV_UINT32 dwPingValue;   // ms; kPingNoResult = none
-    BOOL bAbleConnected;     // FALSE once a connection attempt found it unreachable
-    BOOL bPrefered;          // its address is the preferred address
-    BOOL bDomain;            // the address came from a host name
+    RV_UINT32 dwPingValue;     // ms; kPingNoResult = none
+    BOOL bAbleConnected;       // FALSE once a connection attempt found it unreachable
+    BOOL bPrefered;            // its address is the preferred address
+    BOOL bDomain;              // the address came from a host name
     RV_UINT32 dwLastPingTime;  // tick when the result was stored; 0 = none
 };
 

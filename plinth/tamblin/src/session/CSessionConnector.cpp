@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "session/SessionServices.h"
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
 #include "security/CSessionSecurityFacroty.h"
+#include "session/SessionServices.h"
 #include "session/SessionTimings.h"
 #include "wbaselib/ComRef.h"
 #include "wbaselib/WNetUtil.h"
@@ -35,8 +35,7 @@ RV_UINT32 MaskOf(SESSIONTYPE type) {
 CSessionConnector::~CSessionConnector() { Stop(); }
 
 BOOL CSessionConnector::Start(const char* szServerAddr, ServerAddrList* pSrvList, SESSIONTYPE Type,
-                              RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT32 udpSock,
-                              BOOL bShareTcpCon) {
+                              RV_UINT16 wDstApplicationID, RV_UINT16 nSessionID, RV_UINT32 udpSock, BOOL bShareTcpCon) {
     if (!szServerAddr || !pSrvList || !m_pConfig) return FALSE;
     Stop();
     m_strServerAddr = szServerAddr;
@@ -65,16 +64,15 @@ RV_UINT32 CSessionConnector::ThreadProcEx() {
                                 ? m_pConfig->sortServers(m_strServerAddr.c_str(), mask, *m_pSrvList)
                                 : (first ? ParseAddressLinkInOrder(m_strServerAddr.c_str(), mask, *m_pSrvList) : FALSE);
         if (!parsed) m_pSrvList->clear();
-        m_pSrvList->erase(std::remove_if(m_pSrvList->begin(), m_pSrvList->end(),
-                                         [&tried](const ServerAddrItem& s) {
-                                             return std::any_of(tried.begin(), tried.end(),
-                                                                [&s](const ServerAddrItem& t) {
-                                                                    return t.addr.dwIP == s.addr.dwIP &&
-                                                                           t.addr.wPort == s.addr.wPort &&
-                                                                           t.addr.wAddrType == s.addr.wAddrType;
-                                                                });
-                                         }),
-                          m_pSrvList->end());
+        m_pSrvList->erase(
+            std::remove_if(m_pSrvList->begin(), m_pSrvList->end(),
+                           [&tried](const ServerAddrItem& s) {
+                               return std::any_of(tried.begin(), tried.end(), [&s](const ServerAddrItem& t) {
+                                   return t.addr.dwIP == s.addr.dwIP && t.addr.wPort == s.addr.wPort &&
+                                          t.addr.wAddrType == s.addr.wAddrType;
+                               });
+                           }),
+            m_pSrvList->end());
         if (m_pSrvList->empty()) break;
         const ServerAddrList servers = *m_pSrvList;
         for (const ServerAddrItem& item : servers) {
@@ -137,8 +135,8 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
     TamblinLog(
         "Failed to connect server item,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server ip = "
         "%s,server port = %d\n",
-        m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock), WBASELIB::WIPText(item.addr.dwIP).text,
-        item.addr.wPort);
+        m_nSessionID, m_SessionType, item.addr.wAddrType, static_cast<int>(sock),
+        WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
     CloseSocket(item, sock);
     if (info.pSecurity) CSessionSecurityFacroty::FreeSecurity(info.pSecurity);
     return FALSE;
@@ -146,8 +144,7 @@ BOOL CSessionConnector::ConnnectServerItem(const ServerAddrItem& item) {
 
 void CSessionConnector::ProcessEvent(WNET_EVENT* pEvent, ConnectResultInfo& info) {
     switch (pEvent->nEventType) {
-        case WNET_TCP_DATA:
-            break;
+        case WNET_TCP_DATA: break;
         case WNET_UDP_DATA: {
             // One datagram is one answer; anything else is not for this attempt.
             const BYTE* p = pEvent->pData;
@@ -163,8 +160,7 @@ void CSessionConnector::ProcessEvent(WNET_EVENT* pEvent, ConnectResultInfo& info
             ProcessAnswer(info);
             return;
         }
-        default:
-            return;
+        default: return;
     }
     if (!pEvent->pData || pEvent->nDataLen <= 0) return;
     // A stream may cut the answer anywhere; collect until it is whole.

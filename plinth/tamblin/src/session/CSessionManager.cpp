@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "session/SessionServices.h"
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
 #include "session/CWSession.h"
 #include "session/KcpFlsuhThread.h"
+#include "session/SessionServices.h"
 #include "session/SessionTimings.h"
 #include "wbaselib/WNetUtil.h"
 #include "wbaselib/WTime.h"
@@ -181,9 +181,8 @@ RV_UINT32 CSessionManager::GetSessionCount() {
 
 // --- the session API ----------------------------------------------------------------
 
-RV_UINT16 CSessionManager::CreateSession3(const char* szServerAddrLink, SESSIONTYPE Type,
-                                          RV_UINT16 wDstApplicationID, const WBASE_NOTIFY* pNotify,
-                                          RV_UINT32 udpSock, BOOL bShareTCP) {
+RV_UINT16 CSessionManager::CreateSession3(const char* szServerAddrLink, SESSIONTYPE Type, RV_UINT16 wDstApplicationID,
+                                          const WBASE_NOTIFY* pNotify, RV_UINT32 udpSock, BOOL bShareTCP) {
     if (static_cast<RV_UINT32>(Type) > 2) {
         TamblinLog("Type is invalid!");
         return 0;
@@ -508,8 +507,7 @@ BOOL CSessionManager::OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
                        static_cast<int>(sock), WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
                        WBASELIB::WIPText(pEvent->dwDestIP).text, pEvent->wDestPort);
             break;
-        default:
-            break;
+        default: break;
     }
     return TRUE;
 }
@@ -519,10 +517,11 @@ void CSessionManager::RejectUnknownRereq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
     const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffRereqSrcSession);
     m_pConfig->m_pMsgWriter->WriteSessionAck(src, dst, tamblin::kAckRejected, 0, 0, sock, TRUE, pEvent->dwDestIP,
-                                           pEvent->wDestPort);
+                                             pEvent->wDestPort);
     CloseSessionOtherSocket(sock, TRUE);
-    TamblinLog("OnTcpRecvComplete,invalid session rereq,src sessionid = %d,dst sessionid = %d,sock = %d,datalen = %d.\n",
-               src, dst, static_cast<int>(sock), pEvent->nDataLen);
+    TamblinLog(
+        "OnTcpRecvComplete,invalid session rereq,src sessionid = %d,dst sessionid = %d,sock = %d,datalen = %d.\n", src,
+        dst, static_cast<int>(sock), pEvent->nDataLen);
 }
 
 BOOL CSessionManager::ReadSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent, SessionReq& out) {
@@ -586,8 +585,7 @@ BOOL CSessionManager::ProcessSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     if (!AcceptableSessionReq(sock, pEvent, TRUE, req)) return FALSE;
     CWSession* session = AllocSession();
     tamblin::SessionEventQueue* queue = session ? AllocQueue(session) : nullptr;
-    if (!session || !queue ||
-        !session->Init(m_pConfig, queue, m_targets.udp, m_targets.tcp, m_targets.timer) ||
+    if (!session || !queue || !session->Init(m_pConfig, queue, m_targets.udp, m_targets.tcp, m_targets.timer) ||
         !session->Accept(req.src, req.version, req.sessionType, req.security, &req.appNotify, TRUE, sock,
                          pEvent->dwLocalIP, pEvent->wLocalPort, pEvent->dwDestIP, pEvent->wDestPort, req.appId)) {
         RejectSessionReq(sock, pEvent, TRUE, req);

@@ -75,13 +75,9 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
                 RawUdp(sock, pEvent, bpFreeEvent);
             }
             return TRUE;
-        case tamblin::SESSION_PACKET_PINGREP:
-            return TRUE;
-        case tamblin::SESSION_PACKET_REQ:
-            ProcessUdpSessionReq(sock, pEvent);
-            return TRUE;
-        default:
-            break;
+        case tamblin::SESSION_PACKET_PINGREP: return TRUE;
+        case tamblin::SESSION_PACKET_REQ: ProcessUdpSessionReq(sock, pEvent); return TRUE;
+        default: break;
     }
     const RV_UINT16 dst = tamblin::ReadU16(p + tamblin::kOffDstSession);
     {
@@ -97,8 +93,8 @@ BOOL CSessionManager::OnUdpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* 
     } else if (type == tamblin::SESSION_PACKET_REREQ) {
         if (len < static_cast<RV_INT32>(tamblin::kRereqSize)) return TRUE;
         const RV_UINT16 src = tamblin::ReadU16(p + tamblin::kOffRereqSrcSession);
-        m_pConfig->m_pMsgWriter->WriteSessionAck(src, dst, tamblin::kAckRejected, 0, 0, sock, FALSE,
-                                                 pEvent->dwDestIP, pEvent->wDestPort);
+        m_pConfig->m_pMsgWriter->WriteSessionAck(src, dst, tamblin::kAckRejected, 0, 0, sock, FALSE, pEvent->dwDestIP,
+                                                 pEvent->wDestPort);
     } else {
         RawUdp(sock, pEvent, bpFreeEvent);
     }
@@ -137,8 +133,8 @@ BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
     TamblinLog(
         "Received udp session request,local sessionid = %d,peer sessionid = %d,session type = %d,sock = %d,LocalIP = "
         "%s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
-        id, req.src, req.sessionType, static_cast<int>(sock), WBASELIB::WIPText(pEvent->dwLocalIP).text, pEvent->wLocalPort,
-        WBASELIB::WIPText(pEvent->dwDestIP).text, pEvent->wDestPort);
+        id, req.src, req.sessionType, static_cast<int>(sock), WBASELIB::WIPText(pEvent->dwLocalIP).text,
+        pEvent->wLocalPort, WBASELIB::WIPText(pEvent->dwDestIP).text, pEvent->wDestPort);
     {
         WAutoLock guard(&m_udpAcceptLock);
         UdpAcceptItem& item = m_mapUdpAccept[id];
@@ -183,9 +179,9 @@ void CSessionManager::AcceptUdpSession(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL*
         session->KcpSetNotify(m_kcpNotify);
     }
     if (!session || !queue || !session->Init(m_pConfig, queue, m_targets.udp, m_targets.tcp, m_targets.timer) ||
-        !session->Accept(item.nDstSessionID, item.bProtocolVersion, item.bSessionType, item.bSecurityType,
-                         &item.Notify, FALSE, sock, pEvent->dwLocalIP, pEvent->wLocalPort, pEvent->dwDestIP,
-                         pEvent->wDestPort, item.wApplicationID)) {
+        !session->Accept(item.nDstSessionID, item.bProtocolVersion, item.bSessionType, item.bSecurityType, &item.Notify,
+                         FALSE, sock, pEvent->dwLocalIP, pEvent->wLocalPort, pEvent->dwDestIP, pEvent->wDestPort,
+                         item.wApplicationID)) {
         if (queue) FreeSessionQueue(queue);
         if (session) {
             FreeSession(session);  // frees the id too

@@ -17,8 +17,8 @@ using tamblin::TamblinLog;
 
 namespace {
 
-constexpr RV_UINT32 kPauseMs = 5000;        // between two attempts
-constexpr RV_UINT32 kLongBudget = 20000;    // from here on the budget is cut in attempts of about 10 s
+constexpr RV_UINT32 kPauseMs = 5000;      // between two attempts
+constexpr RV_UINT32 kLongBudget = 20000;  // from here on the budget is cut in attempts of about 10 s
 constexpr RV_UINT32 kAttemptSlice = 10000;
 
 }  // namespace
@@ -113,8 +113,8 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
     if (!request) return kNoRequest;
     const RV_UINT32 sock = OpenSocket(item);
     if (sock == 0) {
-        TamblinLog("Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n",
-                   item.addr.wAddrType, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
+        TamblinLog("Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n", item.addr.wAddrType,
+                   WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
         return kNoAnswer;
     }
     const RV_UINT32 wait = m_dwSingleTimetout < kPauseMs ? std::max<RV_UINT32>(m_dwSingleTimetout / 5, 1) : 1000;
@@ -130,8 +130,8 @@ int CSessionReconnector::ReconnectServerItem(ServerAddrItem& item) {
             m_nSessionID, m_wRecvLastSeqnum, m_nDstSessionID, info.wPeerRecvLastSeqnum, static_cast<int>(sock),
             item.addr.wAddrType, WBASELIB::WIPText(item.addr.dwIP).text, item.addr.wPort);
         if (m_pNotify) {
-            m_pNotify->OnSessionReconnectSucceed(item, info.pSecurity, m_bSecurityType, info.wPeerRecvLastSeqnum,
-                                                 sock, info.dwLocalIP, info.wLocalPort);
+            m_pNotify->OnSessionReconnectSucceed(item, info.pSecurity, m_bSecurityType, info.wPeerRecvLastSeqnum, sock,
+                                                 info.dwLocalIP, info.wLocalPort);
         }
         return kReconnected;
     }
@@ -158,8 +158,7 @@ void CSessionReconnector::ProcessEvent(WNET_EVENT* pEvent, ReconnectResultInfo& 
             if (pEvent->pData && pEvent->nDataLen == static_cast<RV_INT32>(tamblin::kAckSize))
                 ProcessAnswer(pEvent->pData, tamblin::kAckSize, pEvent, info);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "session/SessionServices.h"
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
 #include "security/CSessionSecurityFacroty.h"
 #include "session/CSessionConnector.h"
 #include "session/CSessionReconnector.h"
+#include "session/SessionServices.h"
 #include "session/SessionTimings.h"
 #include "timer/TimerManager.h"
 #include "wbaselib/WNetUtil.h"
@@ -102,8 +102,8 @@ BOOL CWSession::Create(const char* szSrvAddr, SESSIONTYPE Type, RV_UINT16 wDstAp
 
 void CWSession::OnSessionConnectSucceed(const ServerAddrItem& SrvItem, ISessionSecurity* pSecurity,
                                         RV_UINT8 bProtocolVersion, RV_UINT8 bSecurityType, RV_UINT16 nDstSessionID,
-                                        RV_UINT32 sock, RV_UINT32 dwLocalIP, RV_UINT16 wLocalPort,
-                                        const BYTE* pSurplus, RV_UINT32 dwSurplus) {
+                                        RV_UINT32 sock, RV_UINT32 dwLocalIP, RV_UINT16 wLocalPort, const BYTE* pSurplus,
+                                        RV_UINT32 dwSurplus) {
     WAutoLock guard(&m_StateLock);
     m_sock = sock;
     m_bTcp = SrvItem.addr.wAddrType == SESSION_ADDR_TCP;
@@ -129,8 +129,8 @@ void CWSession::OnSessionConnectSucceed(const ServerAddrItem& SrvItem, ISessionS
         "Session Created,local sessionid = %d,peer sessionid = %d,sessiontype = %d,tcp = %d,bkcp = %d,\t\t sock = "
         "%d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = %d.\n",
         m_uSessionID, m_uDstSessionID, m_bSessionType, static_cast<int>(m_bTcp.load()), HasKcp(),
-        static_cast<int>(sock),
-        WBASELIB::WIPText(m_dwLocalIP).text, m_wLocalPort, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort);
+        static_cast<int>(sock), WBASELIB::WIPText(m_dwLocalIP).text, m_wLocalPort, WBASELIB::WIPText(m_dwRemoteIP).text,
+        m_wRemotePort);
     if (!m_bAppLayerClosed) Notify(SESSION_EVENT_CREATED);
 
     if (m_bTcp) {
@@ -261,8 +261,8 @@ void CWSession::StopHeartbeat() {
 void CWSession::SendHeartbeat() {
     CMsgWriter* writer = Writer();
     if (!writer) return;
-    const HRESULT hr = writer->WriteSessionHeartbeat(m_uDstSessionID, m_bProtocolVersion, m_sock, m_bTcp,
-                                                     m_dwRemoteIP, m_wRemotePort);
+    const HRESULT hr =
+        writer->WriteSessionHeartbeat(m_uDstSessionID, m_bProtocolVersion, m_sock, m_bTcp, m_dwRemoteIP, m_wRemotePort);
     if (FAILED(hr)) {
         TamblinLog("WriteSessionHeartbeat failed,sessionid = %d,sock = %d,hr = %08x.\n", m_uSessionID,
                    static_cast<int>(m_sock.load()), static_cast<unsigned>(hr));
@@ -330,8 +330,8 @@ BOOL CWSession::CheckSessionTimeout() {
         WAutoLock guard(&m_StateLock);
         const RV_UINT32 now = Now();
         const SessionState state = m_state;
-        if (m_bAppLayerClosed &&
-            (state == SESSION_CLOSED || GetAckBufferSize() == 0 || now - m_dwAppLayerCloseTime >= m_dwTimeoutValue / kLingerTimeoutDivisor)) {
+        if (m_bAppLayerClosed && (state == SESSION_CLOSED || GetAckBufferSize() == 0 ||
+                                  now - m_dwAppLayerCloseTime >= m_dwTimeoutValue / kLingerTimeoutDivisor)) {
             ForceClose();
             TamblinLog(
                 "CheckSessionTimeout, close applayerclosed session, sessionid = %d, session state = %d ackbuffer size "
@@ -421,9 +421,8 @@ void CWSession::StartReconnector() {
     m_pSessionReconnector = std::make_unique<CSessionReconnector>();
     m_pSessionReconnector->Init(m_pConfig, this);
     m_pSessionReconnector->Start(&m_lsServerAddr, m_CurrentServerAddr, static_cast<SESSIONTYPE>(m_bSessionType),
-                                 m_wApplicationID, m_uSessionID, m_uDstSessionID, m_bProtocolVersion,
-                                 m_bSecurityType, m_wLastRecvSeqnum, m_dwReconnectTimeoutValue, m_exUdpSock,
-                                 m_bShareTCPCon);
+                                 m_wApplicationID, m_uSessionID, m_uDstSessionID, m_bProtocolVersion, m_bSecurityType,
+                                 m_wLastRecvSeqnum, m_dwReconnectTimeoutValue, m_exUdpSock, m_bShareTCPCon);
 }
 
 void CWSession::OnSessionReconnectSucceed(const ServerAddrItem& SrvItem, ISessionSecurity* pSecurity,
@@ -486,8 +485,8 @@ void CWSession::OnSessionReconnected() {
     TamblinLog(
         "Session reconnected,sessionid= %d,send failed = %d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort = "
         "%d,\t\t sock = %d.\n",
-        m_uSessionID, failed, WBASELIB::WIPText(m_dwLocalIP).text, m_wLocalPort, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort,
-        static_cast<int>(m_sock.load()));
+        m_uSessionID, failed, WBASELIB::WIPText(m_dwLocalIP).text, m_wLocalPort, WBASELIB::WIPText(m_dwRemoteIP).text,
+        m_wRemotePort, static_cast<int>(m_sock.load()));
 }
 
 void CWSession::OnReconnnectReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
@@ -632,8 +631,7 @@ void CWSession::ForceClose() {
     if (m_sock != 0 && writer) {
         const int times = m_bTcp ? 1 : 3;
         for (int i = 0; i < times; ++i) {
-            writer->WriteSessionBye(m_uDstSessionID, m_bProtocolVersion, m_sock, m_bTcp, m_dwRemoteIP,
-                                    m_wRemotePort);
+            writer->WriteSessionBye(m_uDstSessionID, m_bProtocolVersion, m_sock, m_bTcp, m_dwRemoteIP, m_wRemotePort);
         }
         TamblinLog("Send Session Bye,sessionid = %d,dstsessionid = %d.\n", m_uSessionID, m_uDstSessionID);
     }
@@ -785,8 +783,7 @@ BOOL CWSession::NotifyExternal(RV_INT32 nEvent) {
 BOOL CWSession::NotifyEvent(SESSION_EVENT2* pEvent) {
     tamblin::SessionEventQueue* queue = m_pEventQueue;
     if (!queue) {
-        TamblinLog("Failed to push event to null queue,sessionid = %d,event = %d.\n", m_uSessionID,
-                   pEvent->nEventType);
+        TamblinLog("Failed to push event to null queue,sessionid = %d,event = %d.\n", m_uSessionID, pEvent->nEventType);
         FreeEventRecord(pEvent);
         return FALSE;
     }

@@ -177,13 +177,12 @@ private:
     void ProcessTcpDataPacket(IWBuffer* pPacket);
     // The payload decrypted into a buffer of its own; empty (logged) when no
     // buffer could be had or the security object refuses the bytes.
-    WBASELIB::ComRef<IWBuffer> DecryptPayload(const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwPacketLen,
-                                              RV_UINT32 sock, BOOL bTcp);
+    WBASELIB::ComRef<IWBuffer> DecryptPayload(const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwPacketLen, RV_UINT32 sock,
+                                              BOOL bTcp);
     void QueueDataEvent(SESSION_EVENT2* pEvent);
     void ApplyReadFlowControl(RV_UINT32 nQueued);
     void ClearBacklog();
-    void ProcessSurplus(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwLocalIP,
-                        RV_UINT16 wLocalPort);
+    void ProcessSurplus(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen, RV_UINT32 dwLocalIP, RV_UINT16 wLocalPort);
 
     // UDP and KCP data path (CWSessionUdpPath.cpp).
     void CreateKcpIfNeeded();
@@ -288,7 +287,7 @@ private:
 
     // KCP: the engine and its clock, all under m_kcpLock (recursive).
     WBASELIB::WLock m_kcpLock;
-    ikcpcb* m_pKcp = nullptr;                     // owned
+    ikcpcb* m_pKcp = nullptr;  // owned
     RV_UINT32 m_dwNextKcpUpdateTime = 0;
     RV_UINT32 m_dwLastKcpUpdateTime = 0;
     WBASE_NOTIFY m_kcpNotify{};

@@ -3,10 +3,10 @@
 // turned into data events with the read flow control that protects the queue.
 #include <cstring>
 
-#include "session/SessionServices.h"
 #include "log/TamblinLog.h"
 #include "protocol/SessionProtocol.h"
 #include "session/CWSession.h"
+#include "session/SessionServices.h"
 #include "wbaselib/WTime.h"
 
 using tamblin::TamblinLog;
@@ -137,8 +137,8 @@ void CWSession::CheckUnAckPacket() {
     if (m_lUnAckPackets <= static_cast<RV_INT32>(kAckEveryPackets) && now - m_dwLastAckTime < kAckDelayMs) return;
     const RV_UINT32 sock = m_sock;
     if (sock == 0 || !m_bTcp) return;
-    const HRESULT hr = writer->WriteSessionDataAck(m_uDstSessionID, m_bProtocolVersion, m_wLastRecvSeqnum, sock,
-                                                   TRUE, m_dwRemoteIP, m_wRemotePort);
+    const HRESULT hr = writer->WriteSessionDataAck(m_uDstSessionID, m_bProtocolVersion, m_wLastRecvSeqnum, sock, TRUE,
+                                                   m_dwRemoteIP, m_wRemotePort);
     if (SUCCEEDED(hr)) {
         m_dwLastAckTime = now;
         m_lUnAckPackets = 0;
@@ -154,8 +154,8 @@ void CWSession::OnDataAck(RV_UINT16 A) {
             const RV_UINT16 e = static_cast<RV_UINT16>(s0 + n);
             const RV_UINT16 f = static_cast<RV_UINT16>(e - m_lSendFailed);
             if (m_lSendFailed > n) {
-                TamblinLog("Program exception:  session : %d AckBuffserSize : %d, SendFailed : %d.\n", m_uSessionID,
-                           n, m_lSendFailed);
+                TamblinLog("Program exception:  session : %d AckBuffserSize : %d, SendFailed : %d.\n", m_uSessionID, n,
+                           m_lSendFailed);
             } else {
                 const RV_UINT16 d = static_cast<RV_UINT16>(A - s0);
                 if (d >= 50000) {
@@ -332,28 +332,22 @@ BOOL CWSession::OnTcpPacket(RV_UINT16 /*wDstSessionID*/, WNET_EVENT* /*pEvent*/,
     }
     m_dwLastRecvTime = Now();
     switch (tamblin::PacketType(p)) {
-        case tamblin::SESSION_PACKET_DATA:
-            ProcessTcpDataPacket(pPacket);
-            break;
+        case tamblin::SESSION_PACKET_DATA: ProcessTcpDataPacket(pPacket); break;
         case tamblin::SESSION_PACKET_BYE:
             TamblinLog("Receive Session Bye,sessionid = %d,dstsessionid = %d.\n", m_uSessionID, m_uDstSessionID);
             OnSessionClosed();
             break;
         case tamblin::SESSION_PACKET_DATAACK:
-            if (size == tamblin::kDataAckSize && tamblin::LowNibble(p[tamblin::kOffDataAckFlags]) == tamblin::kDataAckCumulative) {
+            if (size == tamblin::kDataAckSize &&
+                tamblin::LowNibble(p[tamblin::kOffDataAckFlags]) == tamblin::kDataAckCumulative) {
                 const RV_UINT16 seq = tamblin::ReadU16(p + tamblin::kOffDataAckSeqnum);
                 m_wPeerLastRecvSeqnum = seq;
                 OnDataAck(seq);
             }
             break;
-        case tamblin::SESSION_PACKET_HEARTBEAT:
-            OnSessionHeartbeat();
-            break;
-        case tamblin::SESSION_PACKET_HEARTBEATACK:
-            OnSessionHeartbeatAck();
-            break;
-        default:
-            break;
+        case tamblin::SESSION_PACKET_HEARTBEAT: OnSessionHeartbeat(); break;
+        case tamblin::SESSION_PACKET_HEARTBEATACK: OnSessionHeartbeatAck(); break;
+        default: break;
     }
     m_dwRecvPacketCount += 1;
     m_dwRecvTotalBytes += len;
@@ -382,8 +376,8 @@ void CWSession::ProcessTcpDataPacket(IWBuffer* pPacket) {
     if (!closing) {
         record = NewEvent(SESSION_EVENT_DATA);
         if (!record) {
-            TamblinLog("Process tcp data packet failed,alloca event failed,sessionid = %d,sock = %d.\n",
-                       m_uSessionID, static_cast<int>(sock));
+            TamblinLog("Process tcp data packet failed,alloca event failed,sessionid = %d,sock = %d.\n", m_uSessionID,
+                       static_cast<int>(sock));
             return;
         }
     }
@@ -465,8 +459,7 @@ WBASELIB::ComRef<IWBuffer> CWSession::DecryptPayload(const BYTE* pData, RV_UINT3
 void CWSession::QueueDataEvent(SESSION_EVENT2* pEvent) {
     tamblin::SessionEventQueue* queue = m_pEventQueue;
     if (!queue) {
-        TamblinLog("Failed to push event to null queue,sessionid = %d,event = %d.\n", m_uSessionID,
-                   pEvent->nEventType);
+        TamblinLog("Failed to push event to null queue,sessionid = %d,event = %d.\n", m_uSessionID, pEvent->nEventType);
         FreeEventRecord(pEvent);
         return;
     }
@@ -484,8 +477,8 @@ void CWSession::QueueDataEvent(SESSION_EVENT2* pEvent) {
             m_lsBacklog.push_back(pEvent);
             queued = queue->GetMaxCount();
         } else {
-            const tamblin::EventPush r = tamblin::PushSessionEvent(*queue, pEvent, m_pConfig->m_bRunServer ? FALSE : TRUE,
-                                                                   m_SessionNotify);
+            const tamblin::EventPush r =
+                tamblin::PushSessionEvent(*queue, pEvent, m_pConfig->m_bRunServer ? FALSE : TRUE, m_SessionNotify);
             if (r == tamblin::EventPush::kRefused) {
                 if (reliable && !queue->IsStop()) {
                     m_lsBacklog.push_back(pEvent);

@@ -24,8 +24,8 @@ namespace {
 
 RV_UINT32 Now() { return WBASELIB::GetTickCount(); }
 
-constexpr RV_UINT32 kKcpFlushAfterMs = 10;   // a send asks for a prompt flush when the last update is older
-constexpr int kKcpUpdateRounds = 4;          // updates one clock call may run while they stay due
+constexpr RV_UINT32 kKcpFlushAfterMs = 10;  // a send asks for a prompt flush when the last update is older
+constexpr int kKcpUpdateRounds = 4;         // updates one clock call may run while they stay due
 
 int SessionUdpOutput(const char* buf, int len, ikcpcb*, void* user) {
     if (user && buf && len > 0) static_cast<CWSession*>(user)->KcpSend(buf, static_cast<RV_UINT32>(len));
@@ -163,9 +163,8 @@ void CWSession::QueueKcpMessage(SESSION_EVENT2* pEvent) {
     WAutoLock guard(&m_BacklogLock);
     // Room was there when the message was taken out; an event posted in
     // between may have used it, and the message then waits its turn.
-    if (m_lsBacklog.empty() &&
-        tamblin::PushSessionEvent(*queue, pEvent, m_pConfig->m_bRunServer ? FALSE : TRUE, m_SessionNotify) !=
-            tamblin::EventPush::kRefused) {
+    if (m_lsBacklog.empty() && tamblin::PushSessionEvent(*queue, pEvent, m_pConfig->m_bRunServer ? FALSE : TRUE,
+                                                         m_SessionNotify) != tamblin::EventPush::kRefused) {
         return;
     }
     m_lsBacklog.push_back(pEvent);
@@ -237,8 +236,8 @@ void CWSession::OnUdpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
         if (m_state == SESSION_RECONNECTING && m_pSessionReconnector && m_pSessionReconnector->IsStarted())
             waiting = m_pSessionReconnector.get();
         if (waiting) {
-            if (WBASELIB::WThread::PostThreadMessage(waiting, RECONNECTOR_MSG_ANSWER,
-                                                     reinterpret_cast<WPARAM>(pEvent), 0) &&
+            if (WBASELIB::WThread::PostThreadMessage(waiting, RECONNECTOR_MSG_ANSWER, reinterpret_cast<WPARAM>(pEvent),
+                                                     0) &&
                 bpFreeEvent)
                 *bpFreeEvent = FALSE;
             return;
@@ -257,10 +256,9 @@ void CWSession::OnUdpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
         if (!IsFromPeer(pEvent)) {
             // A session's peer moves only through an accepted reconnect
             // request; anything else from another address is not its peer's.
-            TamblinLog(
-                "Session Remote Addr Changed,sessionid = %d,Old IP = %s,Port = %d,New IP = %s,Port = %d.\n",
-                m_uSessionID, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort, WBASELIB::WIPText(pEvent->dwDestIP).text,
-                pEvent->wDestPort);
+            TamblinLog("Session Remote Addr Changed,sessionid = %d,Old IP = %s,Port = %d,New IP = %s,Port = %d.\n",
+                       m_uSessionID, WBASELIB::WIPText(m_dwRemoteIP).text, m_wRemotePort,
+                       WBASELIB::WIPText(pEvent->dwDestIP).text, pEvent->wDestPort);
             return;
         }
         m_dwLocalIP = pEvent->dwLocalIP;
@@ -272,20 +270,15 @@ void CWSession::OnUdpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
             TamblinLog("Receive Session Bye,sessionid = %d,dstsessionid = %d.\n", m_uSessionID, m_uDstSessionID);
             OnSessionClosed();
             break;
-        case tamblin::SESSION_PACKET_HEARTBEAT:
-            OnSessionHeartbeat();
-            break;
-        case tamblin::SESSION_PACKET_HEARTBEATACK:
-            OnSessionHeartbeatAck();
-            break;
+        case tamblin::SESSION_PACKET_HEARTBEAT: OnSessionHeartbeat(); break;
+        case tamblin::SESSION_PACKET_HEARTBEATACK: OnSessionHeartbeatAck(); break;
         case tamblin::SESSION_PACKET_DATA:
             if (m_state == SESSION_CREATED) {
                 ProcessUdpData(sock, pEvent, bpFreeEvent);
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     m_dwRecvPacketCount += 1;
     m_dwRecvTotalBytes += len;

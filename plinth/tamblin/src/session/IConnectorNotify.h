@@ -12,9 +12,9 @@ public:
     // the answer in the same read (the server's first packets), valid only
     // during the call.
     virtual void OnSessionConnectSucceed(const ServerAddrItem& SrvItem, ISessionSecurity* pSecurity,
-                                         RV_UINT8 bProtocolVersion, RV_UINT8 bSecurityType,
-                                         RV_UINT16 nDstSessionID, RV_UINT32 sock, RV_UINT32 dwLocalIP,
-                                         RV_UINT16 wLocalPort, const BYTE* pSurplus, RV_UINT32 dwSurplus) = 0;
+                                         RV_UINT8 bProtocolVersion, RV_UINT8 bSecurityType, RV_UINT16 nDstSessionID,
+                                         RV_UINT32 sock, RV_UINT32 dwLocalIP, RV_UINT16 wLocalPort,
+                                         const BYTE* pSurplus, RV_UINT32 dwSurplus) = 0;
     // No server accepted.
     virtual void OnSessionConnectFailed() = 0;
 

@@ -13,9 +13,9 @@
 #include "wbaselib/WElementAllocator.h"
 
 struct SessionServices {
-    IWNetwork* m_pNetwork = nullptr;                // borrowed
-    IMemoryAllocator* m_pMemoryAllocator = nullptr;  // borrowed
-    CMsgWriter* m_pMsgWriter = nullptr;              // borrowed
+    IWNetwork* m_pNetwork = nullptr;                                           // borrowed
+    IMemoryAllocator* m_pMemoryAllocator = nullptr;                            // borrowed
+    CMsgWriter* m_pMsgWriter = nullptr;                                        // borrowed
     WBASELIB::WElementAllocator<SESSION_EVENT2>* m_pEventAllocator = nullptr;  // borrowed
     // Server mode: the user is told only when a queue turns non-empty.
     BOOL m_bRunServer = TRUE;

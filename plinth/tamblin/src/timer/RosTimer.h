@@ -30,9 +30,9 @@ protected:
     ~RosLock() = default;
 };
 
-constexpr RV_UINT8 kNullByte = 255;             // no group
-constexpr RV_UINT32 kNullDword = 0xFFFFFFFF;    // no timer / end of a chain
-constexpr RV_UINT32 kRosTimerBaseTick = 10;     // ms per tick
+constexpr RV_UINT8 kNullByte = 255;                    // no group
+constexpr RV_UINT32 kNullDword = 0xFFFFFFFF;           // no timer / end of a chain
+constexpr RV_UINT32 kRosTimerBaseTick = 10;            // ms per tick
 constexpr RV_UINT32 kRosTimerAbnormalTickCount = 200;  // a larger advance is rebased, not caught up
 constexpr RV_UINT32 kRosTimerTrackLong = 1048576;      // slots
 constexpr RV_UINT32 kRosTimerMaxTick = 1048575;        // tick mask

@@ -63,7 +63,8 @@ void TimerManager::CTimerOutCallBack(RV_UINT8 groupnum, RV_UINT32 id_idx, const 
         delivered = WBaseNotify(notify, static_cast<WPARAM>(id_idx), static_cast<LPARAM>(notify.timer_user_data));
     }
     if (!delivered) {
-        TamblinLog("Failed to notify timer out event, Notify.nNotifyMode: %d, groupnum = %d, id_idx = %d, result: %d.\n",
-                   static_cast<int>(notify.nNotifyMode), groupnum, static_cast<int>(id_idx), 0);
+        TamblinLog(
+            "Failed to notify timer out event, Notify.nNotifyMode: %d, groupnum = %d, id_idx = %d, result: %d.\n",
+            static_cast<int>(notify.nNotifyMode), groupnum, static_cast<int>(id_idx), 0);
     }
 }

@@ -108,23 +108,23 @@ inline HRESULT Fill(ComponentDll* dll) {
 // The five exported entries of a library whose classes are the array CLASSES
 // (of ComponentObject) and whose objects alive are counted by LIVE_OBJECTS
 // (int (), any object alive keeps the library loaded); HOOKS as NoHooks.
-#define STANDIN_COMPONENT_ENTRIES_WITH_HOOKS(CLASSES, LIVE_OBJECTS, HOOKS)                                         \
-    extern "C" {                                                                                                   \
-    STANDIN_ENTRY_EXPORT HRESULT WDllGetInfo(RV_UINT32* frame, RV_UINT32* dll, RV_UINT32* type) {                  \
-        return standinentry::GetInfo(frame, dll, type);                                                            \
-    }                                                                                                              \
-    STANDIN_ENTRY_EXPORT HRESULT WDllGetComponentObject(ComponentObject** objects, RV_UINT32* count) {             \
-        return standinentry::GetClasses(CLASSES, objects, count);                                                  \
-    }                                                                                                              \
-    STANDIN_ENTRY_EXPORT HRESULT WDllCanUnloadNow() {                                                              \
-        return standinentry::CanUnloadNow<HOOKS>(static_cast<int>((LIVE_OBJECTS)()));                               \
-    }                                                                                                              \
-    STANDIN_ENTRY_EXPORT HRESULT WDllCreateComponent(REFCLSID clsid, REFIID riid, IUnknown* outer,                 \
-                                                     IComponentFactory* factory, void** ppv) {                     \
-        HOOKS::Creating(factory);                                                                                  \
-        return standinentry::Create(CLASSES, clsid, riid, outer, factory, ppv);                                    \
-    }                                                                                                              \
-    STANDIN_ENTRY_EXPORT HRESULT CVDll(ComponentDll* dll) { return standinentry::Fill(dll); }                      \
+#define STANDIN_COMPONENT_ENTRIES_WITH_HOOKS(CLASSES, LIVE_OBJECTS, HOOKS)                             \
+    extern "C" {                                                                                       \
+    STANDIN_ENTRY_EXPORT HRESULT WDllGetInfo(RV_UINT32* frame, RV_UINT32* dll, RV_UINT32* type) {      \
+        return standinentry::GetInfo(frame, dll, type);                                                \
+    }                                                                                                  \
+    STANDIN_ENTRY_EXPORT HRESULT WDllGetComponentObject(ComponentObject** objects, RV_UINT32* count) { \
+        return standinentry::GetClasses(CLASSES, objects, count);                                      \
+    }                                                                                                  \
+    STANDIN_ENTRY_EXPORT HRESULT WDllCanUnloadNow() {                                                  \
+        return standinentry::CanUnloadNow<HOOKS>(static_cast<int>((LIVE_OBJECTS)()));                  \
+    }                                                                                                  \
+    STANDIN_ENTRY_EXPORT HRESULT WDllCreateComponent(REFCLSID clsid, REFIID riid, IUnknown* outer,     \
+                                                     IComponentFactory* factory, void** ppv) {         \
+        HOOKS::Creating(factory);                                                                      \
+        return standinentry::Create(CLASSES, clsid, riid, outer, factory, ppv);                        \
+    }                                                                                                  \
+    STANDIN_ENTRY_EXPORT HRESULT CVDll(ComponentDll* dll) { return standinentry::Fill(dll); }          \
     }
 
 #define STANDIN_COMPONENT_ENTRIES(CLASSES, LIVE_OBJECTS) \

@@ -10,9 +10,7 @@ namespace {
 std::atomic<MediaLogSink> g_sink{nullptr};
 }
 
-void SetMediaLogSink(MediaLogSink sink) {
-    g_sink.store(sink);
-}
+void SetMediaLogSink(MediaLogSink sink) { g_sink.store(sink); }
 
 void MediaLog(const char* fmt, ...) {
     char line[1024];

@@ -122,8 +122,7 @@ void PacketWriter::PushMedia(const StreamKey& key, RV_UINT8 media_type, PacketPt
 void PacketWriter::DropStream(const StreamKey& key) {
     auto it = m_media.find(key);
     if (it == m_media.end()) return;
-    for (const PacketPtr& p : it->second)
-        Unhold(p);
+    for (const PacketPtr& p : it->second) Unhold(p);
     m_media.erase(it);
 }
 

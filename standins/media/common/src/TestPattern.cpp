@@ -28,8 +28,7 @@ void DrawText(BYTE* luma, RV_UINT32 width, RV_UINT32 height, const char* text) {
                 if (!(glyph[row] & (4 >> col))) continue;
                 RV_UINT32 x0 = left + static_cast<RV_UINT32>(i) * 4 * cell + col * cell;
                 RV_UINT32 y0 = top + row * cell;
-                for (RV_UINT32 y = y0; y < y0 + cell; ++y)
-                    std::memset(luma + y * width + x0, 235, cell);
+                for (RV_UINT32 y = y0; y < y0 + cell; ++y) std::memset(luma + y * width + x0, 235, cell);
             }
         }
     }
@@ -41,8 +40,7 @@ std::vector<BYTE> LabelPattern(RV_UINT32 user, BYTE channel) {
     const RV_UINT32 w = kPatternWidth, h = kPatternHeight;
     std::vector<BYTE> frame(w * h * 3 / 2);
     BYTE* luma = frame.data();
-    for (RV_UINT32 y = 0; y < h; ++y)
-        std::memset(luma + y * w, static_cast<int>(48 + y * 64 / h), w);
+    for (RV_UINT32 y = 0; y < h; ++y) std::memset(luma + y * w, static_cast<int>(48 + y * 64 / h), w);
     char text[16];
     std::snprintf(text, sizeof(text), "%u", user);
     DrawText(luma, w, h, text);

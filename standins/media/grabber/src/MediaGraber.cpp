@@ -205,33 +205,33 @@ HRESULT MediaGraber::Control(WMEDIAINFO* pInfo, WMEDIACONTROLTYPE nControlType) 
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_chunks.empty() && m_frames == 0 && m_format.nSamplesPerSec == 0) return E_FAIL;  // nothing open
     switch (nControlType) {
-    case MEDIA_SET_STATUS:
-        m_status = pInfo->MediaStaus;
-        if (m_status == Media_Stop) {
-            m_next = 0;
-            m_frames_played = 0;
+        case MEDIA_SET_STATUS:
+            m_status = pInfo->MediaStaus;
+            if (m_status == Media_Stop) {
+                m_next = 0;
+                m_frames_played = 0;
+            }
+            m_wake.notify_all();
+            return S_OK;
+        case MEDIA_GET_STATUS: pInfo->MediaStaus = m_status; return S_OK;
+        case MEDIA_GET_POS: pInfo->dbCurTime = static_cast<double>(m_frames_played) / m_rate; return S_OK;
+        case MEDIA_SET_POS: {
+            // To the chunk of the frame at that time.
+            const RV_UINT32 frame = static_cast<RV_UINT32>(std::max(0.0, pInfo->dbCurTime) * m_rate);
+            RV_UINT32 seen = 0;
+            size_t at = 0;
+            for (; at < m_chunks.size() && seen < frame; ++at) seen += m_chunks[at].video ? 1 : 0;
+            m_next = at;
+            m_frames_played = seen;
+            return S_OK;
         }
-        m_wake.notify_all();
-        return S_OK;
-    case MEDIA_GET_STATUS: pInfo->MediaStaus = m_status; return S_OK;
-    case MEDIA_GET_POS: pInfo->dbCurTime = static_cast<double>(m_frames_played) / m_rate; return S_OK;
-    case MEDIA_SET_POS: {
-        // To the chunk of the frame at that time.
-        const RV_UINT32 frame = static_cast<RV_UINT32>(std::max(0.0, pInfo->dbCurTime) * m_rate);
-        RV_UINT32 seen = 0;
-        size_t at = 0;
-        for (; at < m_chunks.size() && seen < frame; ++at) seen += m_chunks[at].video ? 1 : 0;
-        m_next = at;
-        m_frames_played = seen;
-        return S_OK;
-    }
-    case MEDIA_SET_PLAYVOLUME: m_play_volume = pInfo->lPlayVolume; return S_OK;
-    case MEDIA_GET_PLAYVOLUME: pInfo->lPlayVolume = m_play_volume; return S_OK;
-    case MEDIA_SET_SINKVOLUME: m_sink_volume = pInfo->lSinkVolume; return S_OK;
-    case MEDIA_GET_SINKVOLUME: pInfo->lSinkVolume = m_sink_volume; return S_OK;
-    case MEDIA_SET_BALANCE: m_balance = pInfo->lBalance; return S_OK;
-    case MEDIA_GET_BALANCE: pInfo->lBalance = m_balance; return S_OK;
-    case MEDIA_SET_WNDPOS: return S_OK;  // no window here
+        case MEDIA_SET_PLAYVOLUME: m_play_volume = pInfo->lPlayVolume; return S_OK;
+        case MEDIA_GET_PLAYVOLUME: pInfo->lPlayVolume = m_play_volume; return S_OK;
+        case MEDIA_SET_SINKVOLUME: m_sink_volume = pInfo->lSinkVolume; return S_OK;
+        case MEDIA_GET_SINKVOLUME: pInfo->lSinkVolume = m_sink_volume; return S_OK;
+        case MEDIA_SET_BALANCE: m_balance = pInfo->lBalance; return S_OK;
+        case MEDIA_GET_BALANCE: pInfo->lBalance = m_balance; return S_OK;
+        case MEDIA_SET_WNDPOS: return S_OK;  // no window here
     }
     return E_INVALIDARG;
 }
@@ -309,7 +309,8 @@ void MediaGraber::Run() {
             for (Chunk& chunk : step) {
                 const RV_UINT32 length = static_cast<RV_UINT32>(chunk.data.size());
                 if (chunk.video) {
-                    for (IVideoFrameSink* sink : frame_sinks) sink->OnVideoFrame(width, height, chunk.data.data(), length);
+                    for (IVideoFrameSink* sink : frame_sinks)
+                        sink->OnVideoFrame(width, height, chunk.data.data(), length);
                 } else {
                     for (auto& sink : audio_sinks) sink.first->OnAudioData(chunk.data.data(), length, sink.second);
                 }

@@ -49,13 +49,9 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
     IAudioDevice* microphone = nullptr;  // one reference
 };
 
-int MultiAVMP::LiveObjectCount() {
-    return g_live + RelayLink::LiveObjectCount();
-}
+int MultiAVMP::LiveObjectCount() { return g_live + RelayLink::LiveObjectCount(); }
 
-MultiAVMP::MultiAVMP() {
-    ++g_live;
-}
+MultiAVMP::MultiAVMP() { ++g_live; }
 
 MultiAVMP::~MultiAVMP() {
     Logout();
@@ -82,9 +78,7 @@ HRESULT MultiAVMP::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-ULONG MultiAVMP::AddRef() {
-    return ++m_refs;
-}
+ULONG MultiAVMP::AddRef() { return ++m_refs; }
 
 ULONG MultiAVMP::Release() {
     ULONG left = --m_refs;
@@ -206,26 +200,22 @@ void MultiAVMP::OnLinkDown(bool was_up) {
 
 void MultiAVMP::OnLinkPacket(const PacketHeader& h, const BYTE* body) {
     switch (h.kind) {
-    case PACKET_DEMAND: {
-        std::lock_guard<std::mutex> guard(m_lock);
-        SourceKey key(h.media_type, h.media_id);
-        auto it = std::find(m_demanded.begin(), m_demanded.end(), key);
-        if (h.flag != kFlagOff && it == m_demanded.end()) m_demanded.push_back(key);
-        if (h.flag == kFlagOff && it != m_demanded.end()) m_demanded.erase(it);
-        break;
-    }
-    case PACKET_SOURCE_STATE: {
-        std::lock_guard<std::mutex> guard(m_lock);
-        auto it = m_receptions.find(StreamKey(h.user_id, h.media_type, h.media_id));
-        if (it != m_receptions.end()) it->second.has_sender = h.flag != kFlagOff;
-        break;
-    }
-    case PACKET_MEDIA:
-        OnMedia(h, body);
-        break;
-    default:
-        MediaLog("MultiAVMP: unexpected relay packet kind %u, dropped.\n", h.kind);
-        break;
+        case PACKET_DEMAND: {
+            std::lock_guard<std::mutex> guard(m_lock);
+            SourceKey key(h.media_type, h.media_id);
+            auto it = std::find(m_demanded.begin(), m_demanded.end(), key);
+            if (h.flag != kFlagOff && it == m_demanded.end()) m_demanded.push_back(key);
+            if (h.flag == kFlagOff && it != m_demanded.end()) m_demanded.erase(it);
+            break;
+        }
+        case PACKET_SOURCE_STATE: {
+            std::lock_guard<std::mutex> guard(m_lock);
+            auto it = m_receptions.find(StreamKey(h.user_id, h.media_type, h.media_id));
+            if (it != m_receptions.end()) it->second.has_sender = h.flag != kFlagOff;
+            break;
+        }
+        case PACKET_MEDIA: OnMedia(h, body); break;
+        default: MediaLog("MultiAVMP: unexpected relay packet kind %u, dropped.\n", h.kind); break;
     }
 }
 
@@ -413,22 +403,15 @@ HRESULT MultiAVMP::RemoveAllSource() {
             }
         }
     }
-    for (auto& s : sources)
-        Detach(std::move(s.second));
+    for (auto& s : sources) Detach(std::move(s.second));
     return S_OK;
 }
 
 // Pictures are sent at the size the camera gives: nothing to adapt.
-BOOL MultiAVMP::EnableWinSizeAdaptive(BYTE, BYTE, int) {
-    return TRUE;
-}
-BOOL MultiAVMP::EnableWinSizeAdaptiveSend(BYTE, BYTE, int) {
-    return TRUE;
-}
+BOOL MultiAVMP::EnableWinSizeAdaptive(BYTE, BYTE, int) { return TRUE; }
+BOOL MultiAVMP::EnableWinSizeAdaptiveSend(BYTE, BYTE, int) { return TRUE; }
 
-HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE, const VideoMaxParam* pParam) {
-    return pParam ? S_OK : E_POINTER;
-}
+HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE, const VideoMaxParam* pParam) { return pParam ? S_OK : E_POINTER; }
 
 HRESULT MultiAVMP::EnableSend(BYTE bMediaType, BYTE bMediaID, int nEnable) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -499,9 +482,7 @@ HRESULT MultiAVMP::GetQosState(MULTIAV_QOSSTATE* pState) {
     return S_OK;
 }
 
-HRESULT MultiAVMP::EnableReuseUdpPort(int) {
-    return S_OK;
-}
+HRESULT MultiAVMP::EnableReuseUdpPort(int) { return S_OK; }
 
 void MultiAVMP::GetStats(MediaStandinStats* pStats) {
     if (!pStats) return;

@@ -23,9 +23,7 @@ int MsUntil(Clock::time_point t) {
 }
 }  // namespace
 
-int RelayLink::LiveObjectCount() {
-    return g_live;
-}
+int RelayLink::LiveObjectCount() { return g_live; }
 
 RelayLink::RelayLink(Owner* owner, const sockaddr_in& address, PacketPtr login)
     : m_owner(owner), m_address(address), m_login(std::move(login)) {

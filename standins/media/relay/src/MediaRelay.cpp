@@ -213,21 +213,11 @@ void MediaRelay::Engine::Handle(Connection* c, std::shared_ptr<std::vector<BYTE>
         return;
     }
     switch (h.kind) {
-    case PACKET_LOGIN:
-        OnLogin(c, h, body);
-        break;
-    case PACKET_ANNOUNCE:
-        OnAnnounce(c, h);
-        break;
-    case PACKET_SUBSCRIBE:
-        OnSubscribe(c, h);
-        break;
-    case PACKET_MEDIA:
-        OnMedia(c, h, std::move(packet));
-        break;
-    default:
-        MediaLog("MediaRelay: unexpected packet kind %u from %s, dropped.\n", h.kind, c->name.c_str());
-        break;
+        case PACKET_LOGIN: OnLogin(c, h, body); break;
+        case PACKET_ANNOUNCE: OnAnnounce(c, h); break;
+        case PACKET_SUBSCRIBE: OnSubscribe(c, h); break;
+        case PACKET_MEDIA: OnMedia(c, h, std::move(packet)); break;
+        default: MediaLog("MediaRelay: unexpected packet kind %u from %s, dropped.\n", h.kind, c->name.c_str()); break;
     }
 }
 
@@ -301,8 +291,7 @@ void MediaRelay::Engine::OnLogin(Connection* c, const PacketHeader& h, const BYT
             if (std::get<0>(k) == h.user_id) wanted.insert(SourceKey(std::get<1>(k), std::get<2>(k)));
         }
     }
-    for (const SourceKey& s : wanted)
-        Send(c, MakeBarePacket(PACKET_DEMAND, 0, s.first, s.second, kFlagOn));
+    for (const SourceKey& s : wanted) Send(c, MakeBarePacket(PACKET_DEMAND, 0, s.first, s.second, kFlagOn));
 }
 
 void MediaRelay::Engine::OnAnnounce(Connection* c, const PacketHeader& h) {
@@ -382,29 +371,13 @@ void MediaRelay::Engine::Leave(Connection* c) {
 
 MediaRelay::MediaRelay() : m_engine(std::make_unique<Engine>()) {}
 MediaRelay::~MediaRelay() = default;
-bool MediaRelay::Start(RV_UINT16 port) {
-    return m_engine->Start(port);
-}
-void MediaRelay::Stop() {
-    m_engine->Stop();
-}
-RV_UINT16 MediaRelay::Port() const {
-    return m_engine->port;
-}
-size_t MediaRelay::ConnectionCount() const {
-    return m_engine->connections;
-}
-size_t MediaRelay::HeldBytes() const {
-    return m_engine->held;
-}
-RV_UINT64 MediaRelay::DroppedPackets() const {
-    return m_engine->dropped;
-}
-RV_UINT64 MediaRelay::ForwardedPackets() const {
-    return m_engine->forwarded;
-}
-int MediaRelay::LiveObjectCount() {
-    return g_live;
-}
+bool MediaRelay::Start(RV_UINT16 port) { return m_engine->Start(port); }
+void MediaRelay::Stop() { m_engine->Stop(); }
+RV_UINT16 MediaRelay::Port() const { return m_engine->port; }
+size_t MediaRelay::ConnectionCount() const { return m_engine->connections; }
+size_t MediaRelay::HeldBytes() const { return m_engine->held; }
+RV_UINT64 MediaRelay::DroppedPackets() const { return m_engine->dropped; }
+RV_UINT64 MediaRelay::ForwardedPackets() const { return m_engine->forwarded; }
+int MediaRelay::LiveObjectCount() { return g_live; }
 
 }  // namespace mediarelay

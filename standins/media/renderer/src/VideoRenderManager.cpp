@@ -36,9 +36,7 @@ struct VideoRenderManager::Render {
     std::vector<BYTE> drawing;
 };
 
-int VideoRenderManager::LiveObjectCount() {
-    return g_live;
-}
+int VideoRenderManager::LiveObjectCount() { return g_live; }
 
 VideoRenderManager::VideoRenderManager() {
     ++g_live;
@@ -72,9 +70,7 @@ HRESULT VideoRenderManager::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-ULONG VideoRenderManager::AddRef() {
-    return ++m_refs;
-}
+ULONG VideoRenderManager::AddRef() { return ++m_refs; }
 
 ULONG VideoRenderManager::Release() {
     ULONG left = --m_refs;
@@ -196,8 +192,7 @@ void VideoRenderManager::OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const B
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        for (auto& r : m_renders)
-            Store(r.first, *r.second, width, height, data);
+        for (auto& r : m_renders) Store(r.first, *r.second, width, height, data);
     }
     m_wake.notify_one();
 }

@@ -23,9 +23,9 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kReadsPerWake = 16;
 constexpr int kAcceptsPerWake = 64;
 constexpr int kDatagramsPerWake = 64;
-constexpr RV_UINT32 kLingerMs = 5000;    // how long a closed socket may flush what it was given
-constexpr RV_UINT32 kBackoffMs = 100;    // a listener's rest after running out of descriptors
-constexpr RV_UINT64 kWakeToken = 0;      // epoll data of the wake-up descriptor
+constexpr RV_UINT32 kLingerMs = 5000;  // how long a closed socket may flush what it was given
+constexpr RV_UINT32 kBackoffMs = 100;  // a listener's rest after running out of descriptors
+constexpr RV_UINT64 kWakeToken = 0;    // epoll data of the wake-up descriptor
 
 std::atomic<RV_INT32> g_liveNetworks{0};
 // Process-wide, so a handle never names two sockets, whichever layer made them.
@@ -415,15 +415,9 @@ void CWNetwork::IoLoop() {
             SocketPtr s = FindAny(static_cast<RV_UINT32>(events[i].data.u64));
             if (!s) continue;
             switch (s->kind) {
-                case NetSocket::Kind::TcpListen:
-                    OnListenReady(s, events[i].events);
-                    break;
-                case NetSocket::Kind::Tcp:
-                    OnTcpReady(s, events[i].events);
-                    break;
-                case NetSocket::Kind::Udp:
-                    OnUdpReady(s, events[i].events);
-                    break;
+                case NetSocket::Kind::TcpListen: OnListenReady(s, events[i].events); break;
+                case NetSocket::Kind::Tcp: OnTcpReady(s, events[i].events); break;
+                case NetSocket::Kind::Udp: OnUdpReady(s, events[i].events); break;
             }
         }
         CheckTimers();
@@ -709,9 +703,7 @@ RV_INT32 CWNetwork::TcpSend(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen) 
 
 WNET_EVENT* CWNetwork::TcpGetEvent(RV_UINT32 sock, RV_UINT32) { return GetEventOf(sock, true); }
 
-HRESULT CWNetwork::TcpFreeEvent(RV_UINT32, WNET_EVENT* pEvent) {
-    return FreeNetEvent(pEvent) ? S_OK : E_INVALIDARG;
-}
+HRESULT CWNetwork::TcpFreeEvent(RV_UINT32, WNET_EVENT* pEvent) { return FreeNetEvent(pEvent) ? S_OK : E_INVALIDARG; }
 
 HRESULT CWNetwork::TcpSetOption(RV_UINT32 sock, RV_UINT32 nOption, const void* pValue, RV_UINT32* pSize) {
     return SetOptionOf(sock, true, nOption, pValue, pSize);
@@ -759,8 +751,7 @@ RV_INT32 CWNetwork::UdpSend(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen, 
     if (s->closed) return WNET_INVALID_ARG;
     if (s->dead) return WNET_FAILED;
     sockaddr_in a = MakeAddr(dwRemoteIP, wRemotePort);
-    ssize_t n = ::sendto(s->fd, pData, dwLen, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a),
-                         sizeof(a));
+    ssize_t n = ::sendto(s->fd, pData, dwLen, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof(a));
     if (n == static_cast<ssize_t>(dwLen)) return WNET_OK;
     if (n < 0 && (TransientError(errno) || errno == ENOBUFS)) return WNET_WOULD_BLOCK;
     if (n < 0 && errno == EMSGSIZE) return WNET_INVALID_ARG;
@@ -769,9 +760,7 @@ RV_INT32 CWNetwork::UdpSend(RV_UINT32 sock, const BYTE* pData, RV_UINT32 dwLen, 
 
 WNET_EVENT* CWNetwork::UdpGetEvent(RV_UINT32 sock, RV_UINT32) { return GetEventOf(sock, false); }
 
-HRESULT CWNetwork::UdpFreeEvent(RV_UINT32, WNET_EVENT* pEvent) {
-    return FreeNetEvent(pEvent) ? S_OK : E_INVALIDARG;
-}
+HRESULT CWNetwork::UdpFreeEvent(RV_UINT32, WNET_EVENT* pEvent) { return FreeNetEvent(pEvent) ? S_OK : E_INVALIDARG; }
 
 HRESULT CWNetwork::UdpSetOption(RV_UINT32 sock, RV_UINT32 nOption, const void* pValue, RV_UINT32* pSize) {
     return SetOptionOf(sock, false, nOption, pValue, pSize);
@@ -864,18 +853,11 @@ HRESULT CWNetwork::SetOptionOf(RV_UINT32 h, bool tcp, RV_UINT32 nOption, const v
     if (s->closed) return E_INVALIDARG;
     int v = static_cast<int>(value);
     switch (nOption) {
-        case WNET_SOCKOPT_SNDBUF:
-            return ::setsockopt(s->fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof(v)) == 0 ? S_OK : E_FAIL;
-        case WNET_SOCKOPT_RCVBUF:
-            return ::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof(v)) == 0 ? S_OK : E_FAIL;
-        case WNET_SOCKOPT_8193:
-            s->option8193 = value;
-            return S_OK;
-        case WNET_SOCKOPT_8199:
-            s->option8199 = value;
-            return S_OK;
-        default:
-            return S_OK;  // no meaning here: accepted and ignored
+        case WNET_SOCKOPT_SNDBUF: return ::setsockopt(s->fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof(v)) == 0 ? S_OK : E_FAIL;
+        case WNET_SOCKOPT_RCVBUF: return ::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof(v)) == 0 ? S_OK : E_FAIL;
+        case WNET_SOCKOPT_8193: s->option8193 = value; return S_OK;
+        case WNET_SOCKOPT_8199: s->option8199 = value; return S_OK;
+        default: return S_OK;  // no meaning here: accepted and ignored
     }
 }
 
@@ -891,20 +873,14 @@ HRESULT CWNetwork::GetOptionOf(RV_UINT32 h, bool tcp, RV_UINT32 nOption, void* p
     switch (nOption) {
         case WNET_SOCKOPT_SNDBUF:
         case WNET_SOCKOPT_RCVBUF:
-            if (::getsockopt(s->fd, SOL_SOCKET, nOption == WNET_SOCKOPT_SNDBUF ? SO_SNDBUF : SO_RCVBUF, &v, &len) !=
-                0)
+            if (::getsockopt(s->fd, SOL_SOCKET, nOption == WNET_SOCKOPT_SNDBUF ? SO_SNDBUF : SO_RCVBUF, &v, &len) != 0)
                 return E_FAIL;
             // Linux reports twice the size asked for (its bookkeeping share).
             value = static_cast<RV_UINT32>(v) / 2;
             break;
-        case WNET_SOCKOPT_8193:
-            value = s->option8193;
-            break;
-        case WNET_SOCKOPT_8199:
-            value = s->option8199;
-            break;
-        default:
-            break;
+        case WNET_SOCKOPT_8193: value = s->option8193; break;
+        case WNET_SOCKOPT_8199: value = s->option8199; break;
+        default: break;
     }
     std::memcpy(pValue, &value, sizeof(value));
     if (pSize) *pSize = sizeof(value);
@@ -924,9 +900,7 @@ IWNetwork* CreateStandinNetwork() {
     return net;
 }
 
-RV_INT32 StandinNetworkLiveObjects() {
-    return plinthnet::g_liveNetworks.load(std::memory_order_relaxed);
-}
+RV_INT32 StandinNetworkLiveObjects() { return plinthnet::g_liveNetworks.load(std::memory_order_relaxed); }
 
 RV_INT32 StandinNetworkLiveSockets() { return plinthnet::LiveNetSockets(); }
 

@@ -32,8 +32,8 @@ public:
     HRESULT Reserved4() override { return E_NOTIMPL; }
     RV_UINT32 TcpListen(RV_UINT32 dwBindIP, RV_UINT16 wBindPort, const WBASE_NOTIFY* pNotify) override;
     HRESULT TcpCloseListen(RV_UINT32 sock) override;
-    RV_UINT32 TcpConnect(RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort, RV_UINT32 dwLocalIP,
-                         const WBASE_NOTIFY* pNotify, RV_UINT dwUserData) override;
+    RV_UINT32 TcpConnect(RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort, RV_UINT32 dwLocalIP, const WBASE_NOTIFY* pNotify,
+                         RV_UINT dwUserData) override;
     HRESULT TcpSetNotify(RV_UINT32 sock, const WBASE_NOTIFY* pNotify) override;
     HRESULT PauseRead(RV_UINT32 sock, BOOL bPause) override;
     HRESULT TcpSetUserData(RV_UINT32 sock, RV_UINT dwUserData) override;
@@ -88,7 +88,7 @@ private:
     void UpdateInterest(NetSocket& s);
     void QueueEvent(NetSocket& s, WNET_EVENT* ev);
     void QueueSimple(NetSocket& s, RV_INT32 type);
-    bool FlushPending(NetSocket& s);   // false after a write error
+    bool FlushPending(NetSocket& s);                              // false after a write error
     void ReadTcp(NetSocket& s, bool ignorePause, RV_UINT8* buf);  // buf holds 64 KiB
     void DieTcp(NetSocket& s);
     void CompleteConnect(NetSocket& s);

@@ -42,19 +42,19 @@ public:
     int fd;  // -1 once closed, so a closed port is free at once
     WBASE_NOTIFY notify{};
     bool hasNotify = false;
-    bool notified = false;    // the target was told for the events now queued
-    bool notifyDue = false;   // the I/O thread is to tell the target
+    bool notified = false;   // the target was told for the events now queued
+    bool notifyDue = false;  // the I/O thread is to tell the target
     std::deque<WNET_EVENT*> events;
     size_t queuedBytes = 0;
     RV_UINT userData = 0;
 
     bool connecting = false;
     bool connected = false;
-    bool dead = false;        // the final event (closed, failed) is queued; no more I/O
-    bool closed = false;      // the user closed it; only a flush of pending bytes remains
+    bool dead = false;    // the final event (closed, failed) is queued; no more I/O
+    bool closed = false;  // the user closed it; only a flush of pending bytes remains
     bool pausedByUser = false;
     bool pausedByQueue = false;
-    bool backoff = false;     // a listener resting after running out of descriptors
+    bool backoff = false;  // a listener resting after running out of descriptors
     RV_UINT32 backoffUntil = 0;
     RV_UINT32 closeTime = 0;
 

@@ -65,8 +65,8 @@ private:
     // Guards the members below. Held around a parent's AddMsgHandler and
     // RemoveMsgHandler (which only queue) and never while a pump delivers.
     std::mutex m_lock;
-    PumpMap m_pumps;     // alive, handed out
-    PumpMap m_dying;     // detached, each waiting for its fence at the former parent
+    PumpMap m_pumps;  // alive, handed out
+    PumpMap m_dying;  // detached, each waiting for its fence at the former parent
     std::map<commonutil::IMsgPump*, commonutil::IMsgPump*> m_dying_parent;  // dying pump -> that parent
     PumpMap m_unjoined;  // work pumps destroyed from their own thread, joined later
     // Parents where the reaper is subscribed, with the fences still queued there.

@@ -47,8 +47,7 @@ ComRef<T> Query(IUnknown* object, REFIID iid) {
 
 inline RV_UINT32 Checksum(const BYTE* data, size_t length) {
     RV_UINT32 h = 2166136261u;
-    for (size_t i = 0; i < length; ++i)
-        h = (h ^ data[i]) * 16777619u;
+    for (size_t i = 0; i < length; ++i) h = (h ^ data[i]) * 16777619u;
     return h;
 }
 
@@ -375,8 +374,7 @@ constexpr GUID kRoom = {0x5A1E0001, 0x0002, 0x0003, {1, 2, 3, 4, 5, 6, 7, 8}};
 // An I420 picture whose bytes depend on seed.
 inline std::vector<BYTE> Picture(RV_UINT32 width, RV_UINT32 height, RV_UINT32 seed) {
     std::vector<BYTE> p(width * height * 3 / 2);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = static_cast<BYTE>((i * 31 + seed * 17 + (i >> 9)) & 0xFF);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<BYTE>((i * 31 + seed * 17 + (i >> 9)) & 0xFF);
     return p;
 }
 

@@ -69,8 +69,7 @@ ComponentObject g_templates[] = {
 
 }  // namespace
 
-TEST_COMPONENT_EXPORT HRESULT WDllGetInfo(RV_UINT32* pdwFrameVersion, RV_UINT32* pdwDllVersion,
-                                          RV_UINT32* pdwDllType) {
+TEST_COMPONENT_EXPORT HRESULT WDllGetInfo(RV_UINT32* pdwFrameVersion, RV_UINT32* pdwDllVersion, RV_UINT32* pdwDllType) {
     if (pdwFrameVersion != nullptr) *pdwFrameVersion = 0x01000001;
     if (pdwDllVersion != nullptr) *pdwDllVersion = 1;
     if (pdwDllType != nullptr) *pdwDllType = 0;

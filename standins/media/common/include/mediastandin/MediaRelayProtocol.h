@@ -110,9 +110,7 @@ inline void Put32(BYTE* p, RV_UINT32 v) {
     p[2] = static_cast<BYTE>(v >> 8);
     p[3] = static_cast<BYTE>(v);
 }
-inline RV_UINT16 Get16(const BYTE* p) {
-    return static_cast<RV_UINT16>((p[0] << 8) | p[1]);
-}
+inline RV_UINT16 Get16(const BYTE* p) { return static_cast<RV_UINT16>((p[0] << 8) | p[1]); }
 inline RV_UINT32 Get32(const BYTE* p) {
     return (static_cast<RV_UINT32>(p[0]) << 24) | (static_cast<RV_UINT32>(p[1]) << 16) |
            (static_cast<RV_UINT32>(p[2]) << 8) | p[3];
