@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "standinentry/StandinText.h"
+
 namespace grabberstandin {
 
 namespace {
@@ -13,29 +15,6 @@ namespace {
 std::atomic<int> g_live{0};
 constexpr RV_UINT32 kMaxSide = 4096;
 constexpr RV_UINT32 kMaxAudioChunk = 1 << 20;
-
-std::string Utf8(const RV_WCHAR* wide) {
-    std::string out;
-    for (; *wide; ++wide) {
-        const RV_UINT32 c = static_cast<RV_UINT32>(*wide);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 template <class T>
 bool ReadValue(FILE* file, T* value) {
@@ -134,7 +113,7 @@ ULONG MediaGraber::Release() {
 HRESULT MediaGraber::Open(const RV_WCHAR* wszFilePath, WMEDIAINFO* pInfo) {
     if (!wszFilePath || !pInfo) return E_POINTER;
     Close();
-    FILE* file = std::fopen(Utf8(wszFilePath).c_str(), "rb");
+    FILE* file = std::fopen(standinentry::WidePathToUtf8(wszFilePath).c_str(), "rb");
     if (!file) return E_FAIL;
     char magic[8];
     RV_UINT32 width = 0, height = 0, rate = 0, sample_rate = 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "standinentry/StandinText.h"
+
 namespace recorderstandin {
 
 namespace {
@@ -13,29 +15,6 @@ std::atomic<int> g_late{0};
 
 // Bound a source's backlog to a few seconds of CD sound.
 constexpr size_t kMaxQueuedSamples = 48000 * 2 * 4;
-
-std::string Utf8(const RV_WCHAR* wide) {
-    std::string out;
-    for (; *wide; ++wide) {
-        const RV_UINT32 c = static_cast<RV_UINT32>(*wide);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -88,7 +67,7 @@ HRESULT ScreenRecorder::Start(const ScreenRecordParam2* pParam, const RV_WCHAR* 
     }
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_file) return E_FAIL;
-    m_file = std::fopen(Utf8(wszFileName).c_str(), "wbx");  // refuses an existing file
+    m_file = std::fopen(standinentry::WidePathToUtf8(wszFileName).c_str(), "wbx");  // refuses an existing file
     if (!m_file) return E_FAIL;
     m_param = *pParam;
     m_paused = false;
