@@ -267,7 +267,8 @@ TEST_F(MediaSessionTest, ChannelWithoutASenderShowsThePictureOfItsUser) {
     ASSERT_TRUE(recorder.WaitChecksum(Checksum(label.data(), label.size())));
     EXPECT_EQ(static_cast<LONG>(kPatternWidth), recorder.Width());
     EXPECT_EQ(static_cast<LONG>(kPatternHeight), recorder.Height());
-    EXPECT_GT(b->Stats().patterns_shown, 0u);
+    // The picture is counted once its render has taken it, after the recorder woke.
+    EXPECT_TRUE(Eventually([&] { return b->Stats().patterns_shown > 0; }));
     EXPECT_NE(label, LabelPattern(778, 1));
 }
 
