@@ -73,6 +73,8 @@ MeetingRoom::MeetingRoom(MeetingDataContainer* data)
 
 MeetingRoom::~MeetingRoom() {
     ReleaseMainMeetingLink();
+    // The link may outlive the room: no event of it may reach the freed room.
+    ReleaseOwnLink();
     ReleaseData();
     auto& rooms = LiveRooms();
     rooms.erase(std::remove(rooms.begin(), rooms.end(), this), rooms.end());
@@ -165,6 +167,7 @@ void MeetingRoom::InstallSessionHandler() {
     MeetingDataContainer* data = Data();
     if (!data || !data->meeting_server) return;
     data->meeting_server->SetSessionEventHandler([this](int type, SessionData* d) { OnSessionEvent(type, d); });
+    m_holds_own_link = true;
     // A group room that had taken this link over no longer holds it.
     for (MeetingRoom* room : LiveRooms()) {
         if (room == this || !room->m_holds_main_link) continue;
@@ -187,6 +190,19 @@ void MeetingRoom::ReleaseMainMeetingLink() {
         CVC_LOG_A("MeetingRoom::ReleaseMainMeetingLink main meeting:%p handler cleared.\n", static_cast<void*>(main));
         main->meeting_server->SetSessionEventHandler(SessionEventHandler());
     }
+}
+
+void MeetingRoom::ReleaseOwnLink() {
+    if (!m_holds_own_link) return;
+    m_holds_own_link = false;
+    MeetingDataContainer* data = Data();
+    if (!data || !data->meeting_server) return;
+    for (MeetingRoom* room : LiveRooms()) {
+        if (room == this || !room->m_holds_main_link) continue;
+        MeetingDataContainer* other = room->Data();
+        if (other && other->main_meeting_data == data) return;
+    }
+    data->meeting_server->SetSessionEventHandler(SessionEventHandler());
 }
 
 void MeetingRoom::SetAVShareNotifys(bool set) {

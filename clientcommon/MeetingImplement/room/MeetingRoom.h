@@ -118,6 +118,8 @@ private:
     void InstallSessionHandler();
     // Gives the main room's link up if this room still holds it.
     void ReleaseMainMeetingLink();
+    // Clears this room's handler from its own link unless a group room runs on it.
+    void ReleaseOwnLink();
     void SetAVShareNotifys(bool set);
     void SendUserState(RV_UINT32 mask, const RoomUserInfo& info);
 
@@ -152,6 +154,8 @@ private:
     RV_UINT32 m_broadcast_layout_rights_user = 0;
     // The main room's link whose handler this group room installed, while it holds it.
     bool m_holds_main_link = false;
+    // Whether this room installed its handler on its own link.
+    bool m_holds_own_link = false;
 
     std::unique_ptr<MeetingRolePermission> m_meeting_role_permission;
     std::unique_ptr<MeetingControl> m_meeting_control;

@@ -466,6 +466,21 @@ TEST_F(FeatureRelay, ATelephoneCallIsAnsweredAndItsStateReported) {
     EXPECT_TRUE(alice.heard.Wait("hangup 1 0 5551234")) << alice.heard.Joined();
 }
 
+// Fault: a room freed while its link stayed open left its handler on the link, so the next notice reached freed memory.
+TEST_F(FeatureRelay, ARoomFreedBeforeItsLinkClosesIsGivenNoMoreNotices) {
+    OnMeetingThread([this] { alice.room.reset(); });
+    // The server tells both rooms of the lock and answers Alice's own query after it.
+    Do<ILockMeetingRoomAction>(bob, &MeetingRoomFeatures::lock_room, [](ILockMeetingRoomAction* a) { a->LockRoom(); });
+    EXPECT_TRUE(bob.heard.Wait("room 1 locked 1")) << bob.heard.Joined();
+    ASSERT_TRUE(alice.client->link->SendSessionData(&MeetingServerProtocol::QueryOfflineUser));
+    Sent(alice, 6503);
+    EXPECT_TRUE(linktest::Eventually([&] {
+        size_t pending = 1;
+        OnMeetingThread([&] { pending = alice.client->link->PendingCount(); });
+        return pending == 0;
+    }));
+}
+
 TEST_F(FeatureRelay, GroupRoomsAreCreatedEnteredLeftAndClosed) {
     GroupRoomInfo blue;
     blue.room_theme = "Blue";
