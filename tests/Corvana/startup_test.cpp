@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Common/AppAVConfigHelper.h"
 #include "Common/AppStartup.h"
@@ -238,6 +241,40 @@ TEST_F(StartupTest, TypedEntriesAndEnterRunTheJoinAndAFailureReenablesIt) {
     EXPECT_EQ(box_text, QString::fromUtf8("入会失败：会议室密码错误！"));
     EXPECT_TRUE(reenabled);
     EXPECT_EQ(action.cancel_count, 1);
+}
+
+QQuickWindow* VisibleWindow(RvGuiApplication* app, const char* name) {
+    for (QWindow* w : app->topLevelWindows()) {
+        if (w->objectName() == name && w->isVisible()) return qobject_cast<QQuickWindow*>(w);
+    }
+    return nullptr;
+}
+
+TEST_F(StartupTest, MenuPopUpOpensJustBelowItsButton) {
+    // Fault: the pop-up opened at the centre of the screen, not under the button.
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    QPoint want, got(-1, -1);
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            QQuickWindow* win = nullptr;
+            if (!SpinUntil([&]() { return (win = LoginWindow(app)) && win->isExposed(); })) return app->exit(1);
+            QQuickItem* button = Find(win, "menuButton");
+            if (!button) return app->exit(2);
+            want = button->mapToGlobal(QPointF(0, button->height())).toPoint();
+            QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier,
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            QQuickWindow* popup = nullptr;
+            if (SpinUntil([&]() { return (popup = VisibleWindow(app, "loginMorePopup")) && popup->isExposed(); }))
+                got = popup->position();
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_NE(want, QPoint(0, 0));
+    EXPECT_EQ(std::make_pair(got.x(), got.y()), std::make_pair(want.x(), want.y()));
 }
 
 }  // namespace
