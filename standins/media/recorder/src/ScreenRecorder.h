@@ -24,8 +24,8 @@
 #include <mutex>
 #include <string>
 
-#include "INonDelegatingUnknown.h"
 #include "avcore/IScreenRecorder.h"
+#include "standinentry/StandinComponent.h"
 
 namespace recorderstandin {
 
@@ -36,7 +36,7 @@ constexpr char kAudioTag[4] = {'A', 'U', 'D', '0'};
 int LiveObjectCount();
 int LateCallCount();
 
-class ScreenRecorder final : public IScreenRecorder, public INonDelegatingUnknown {
+class ScreenRecorder final : public IScreenRecorder, public standinentry::Unaggregated<ScreenRecorder> {
 public:
     ScreenRecorder();
     ScreenRecorder(const ScreenRecorder&) = delete;
@@ -45,9 +45,6 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Pause(BOOL bPause) override;
     HRESULT Stop() override;
@@ -68,7 +65,7 @@ private:
     RV_UINT64 m_audio_bytes = 0;
 };
 
-class AudioGroup final : public IAudioGroup, public INonDelegatingUnknown {
+class AudioGroup final : public IAudioGroup, public standinentry::Unaggregated<AudioGroup> {
 public:
     AudioGroup();
     AudioGroup(const AudioGroup&) = delete;
@@ -77,9 +74,6 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Init(const WAVEFORMATEX* pFormat) override;
     RV_UINT32 AddSource(RV_INT32 nKind, const WAVEFORMATEX* pFormat) override;
