@@ -17,15 +17,24 @@ namespace {
 
 reconnecttest::LogToStderr g_log;
 constexpr RV_UINT16 kApp = 21;
-constexpr const char* kHeartbeatInterval = "60000";
+// The heartbeat and the periodic check (which also sends the acknowledgement
+// of received data) both run this rarely, so neither speaks for the client
+// within the bound below.
+constexpr const char* kLongInterval = "60000";
 // Well under the interval: a reconnection on a loaded machine fits, a
-// heartbeat timer does not.
+// timer does not.
 constexpr int kBoundMs = 20000;
 
 // Set before the endpoints read the timings, cleared after they are gone.
 struct LongHeartbeats {
-    LongHeartbeats() { setenv("TAMBLIN_HEARTBEAT_INTERVAL_MS", kHeartbeatInterval, 1); }
-    ~LongHeartbeats() { unsetenv("TAMBLIN_HEARTBEAT_INTERVAL_MS"); }
+    LongHeartbeats() {
+        setenv("TAMBLIN_HEARTBEAT_INTERVAL_MS", kLongInterval, 1);
+        setenv("TAMBLIN_CHECK_INTERVAL_MS", kLongInterval, 1);
+    }
+    ~LongHeartbeats() {
+        unsetenv("TAMBLIN_HEARTBEAT_INTERVAL_MS");
+        unsetenv("TAMBLIN_CHECK_INTERVAL_MS");
+    }
 };
 
 struct Pair : LongHeartbeats, reconnecttest::RelayedPair {
