@@ -90,10 +90,12 @@ void MultiAVMP::ReleaseComponents() {
     if (m_play_input) m_play_input->Release();
     if (m_audio) m_audio->Release();
     if (m_render_input) m_render_input->Release();
+    if (m_render_take) m_render_take->Release();
     if (m_remote_render) m_remote_render->Release();
     m_play_input = nullptr;
     m_audio = nullptr;
     m_render_input = nullptr;
+    m_render_take = nullptr;
     m_remote_render = nullptr;
 }
 
@@ -113,6 +115,7 @@ HRESULT MultiAVMP::Init(IAudioDevice* pAudioDevice, IVideoRenderManager* pRemote
     if (m_remote_render) {
         m_remote_render->AddRef();
         m_remote_render->QueryInterface(IID_IVideoRenderInput, reinterpret_cast<void**>(&m_render_input));
+        m_remote_render->QueryInterface(IID_IVideoRenderTakeInput, reinterpret_cast<void**>(&m_render_take));
     }
     if (m_audio && !m_play_input) MediaLog("MultiAVMP: the audio device takes no received sound.\n");
     if (m_remote_render && !m_render_input) MediaLog("MultiAVMP: the render manager takes no received frames.\n");
@@ -198,7 +201,7 @@ void MultiAVMP::OnLinkDown(bool was_up) {
     Notify(was_up ? 2 : 0);
 }
 
-void MultiAVMP::OnLinkPacket(const PacketHeader& h, const BYTE* body) {
+void MultiAVMP::OnLinkPacket(const PacketHeader& h, PacketBytes* packet) {
     switch (h.kind) {
         case PACKET_DEMAND: {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -214,12 +217,13 @@ void MultiAVMP::OnLinkPacket(const PacketHeader& h, const BYTE* body) {
             if (it != m_receptions.end()) it->second.has_sender = h.flag != kFlagOff;
             break;
         }
-        case PACKET_MEDIA: OnMedia(h, body); break;
+        case PACKET_MEDIA: OnMedia(h, packet); break;
         default: MediaLog("MultiAVMP: unexpected relay packet kind %u, dropped.\n", h.kind); break;
     }
 }
 
-void MultiAVMP::OnMedia(const PacketHeader& h, const BYTE* body) {
+void MultiAVMP::OnMedia(const PacketHeader& h, PacketBytes* packet) {
+    const BYTE* body = packet->data() + kHeaderSize;
     RV_UINT32 width = 0, height = 0;
     if (!CheckMediaBody(h, body, &width, &height)) {
         MediaLog("MultiAVMP: malformed media (type %u, id %u, %u bytes) from the relay, dropped.\n", h.media_type,
@@ -238,6 +242,14 @@ void MultiAVMP::OnMedia(const PacketHeader& h, const BYTE* body) {
     ++m_received;
     const BYTE* payload = body + kOffMediaPayload;
     RV_UINT32 length = h.body_length - kMediaHeaderSize;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_sink_lock);
+        auto sink = m_sinks.find(key);
+        if (sink != m_sinks.end()) {
+            sink->second.sink->OnMediaData(h.media_type, h.media_id, const_cast<BYTE*>(payload), length, h.user_id,
+                                           sink->second.user_data);
+        }
+    }
     if (h.media_type == kMediaTypeVideo && m_render_input && reception.render) {
         BITMAPINFOHEADER bih{};
         bih.biSize = sizeof(bih);
@@ -246,15 +258,14 @@ void MultiAVMP::OnMedia(const PacketHeader& h, const BYTE* body) {
         bih.biPlanes = 1;
         bih.biBitCount = 12;
         bih.biSizeImage = length;
-        m_render_input->DeliverFrame(reception.render, &bih, payload, length);
+        // The render takes the packet's buffer when it can: no copy of the
+        // picture on its way to the screen. Data sinks have had it above.
+        if (!m_render_take ||
+            FAILED(m_render_take->TakeFrame(reception.render, &bih, packet, kHeaderSize + kOffMediaPayload))) {
+            m_render_input->DeliverFrame(reception.render, &bih, payload, length);
+        }
     } else if (h.media_type == kMediaTypeAudio && m_play_input && reception.render) {
         m_play_input->WritePlaySource(reception.render, payload, length);
-    }
-    std::lock_guard<std::recursive_mutex> guard(m_sink_lock);
-    auto sink = m_sinks.find(key);
-    if (sink != m_sinks.end()) {
-        sink->second.sink->OnMediaData(h.media_type, h.media_id, const_cast<BYTE*>(payload), length, h.user_id,
-                                       sink->second.user_data);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "RelayLink.h"
 #include "avcore/IMultiAVMP.h"
 #include "mediastandin/MediaStandinStats.h"
+#include "mediastandin/VideoRenderTakeInput.h"
 
 namespace avmpstandin {
 
@@ -94,11 +95,11 @@ private:
     ~MultiAVMP();
 
     void OnLinkUp() override;
-    void OnLinkPacket(const mediastandin::PacketHeader& header, const BYTE* body) override;
+    void OnLinkPacket(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet) override;
     void OnLinkTick() override;
     void OnLinkDown(bool was_up) override;
 
-    void OnMedia(const mediastandin::PacketHeader& header, const BYTE* body);
+    void OnMedia(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet);
     void Notify(WPARAM w);
     // Called on a source's thread with what it produced.
     void SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV_UINT32 width, RV_UINT32 height);
@@ -127,6 +128,7 @@ private:
     IAudioPlaySourceInput* m_play_input = nullptr;
     IVideoRenderManager* m_remote_render = nullptr;
     IVideoRenderInput* m_render_input = nullptr;
+    IVideoRenderTakeInput* m_render_take = nullptr;  // null when the manager only copies
 
     // The link thread's own.
     std::map<mediastandin::StreamKey, std::vector<BYTE>> m_patterns;
