@@ -1,6 +1,7 @@
 #include "MultiAVMP.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "avcore/IVideoDevice.h"
@@ -47,7 +48,74 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
     BYTE id;
     IVideoDevice* camera = nullptr;      // one reference
     IAudioDevice* microphone = nullptr;  // one reference
+
+    // The source thread's own: when the next picture may go under a frame-rate
+    // limit, and the picture scaled down to a size limit.
+    std::chrono::steady_clock::time_point next_due{};
+    std::vector<BYTE> scaled;
 };
+
+namespace {
+
+// Under a frame-rate limit a picture goes when it is at most a quarter of
+// the interval early (camera timing jitters), and the next one is due one
+// interval later, or one interval after this one when the source fell behind
+// by more than an interval: never more than one picture per interval over time.
+bool DueUnderRate(std::chrono::steady_clock::time_point now, RV_INT32 fps,
+                  std::chrono::steady_clock::time_point* next_due) {
+    if (fps <= 0) return true;
+    const auto interval =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / fps;
+    if (now < *next_due - interval / 4) return false;
+    *next_due = now - *next_due > interval ? now + interval : *next_due + interval;
+    return true;
+}
+
+// The even size that fits width x height into the limits (0: none), aspect
+// kept; false when the picture fits as it is.
+bool FitSize(RV_UINT32 width, RV_UINT32 height, const VideoMaxParam& max, RV_UINT32* out_width, RV_UINT32* out_height) {
+    const RV_UINT64 mw = max.nMaxWidth > 0 ? static_cast<RV_UINT64>(max.nMaxWidth) : 0;
+    const RV_UINT64 mh = max.nMaxHeight > 0 ? static_cast<RV_UINT64>(max.nMaxHeight) : 0;
+    const bool wide = mw && width > mw, tall = mh && height > mh;
+    if (!wide && !tall) return false;
+    RV_UINT64 w, h;
+    // Scaled by the tighter of the two limits.
+    if (wide && (!mh || static_cast<RV_UINT64>(width) * mh >= static_cast<RV_UINT64>(height) * mw)) {
+        w = mw;
+        h = static_cast<RV_UINT64>(height) * mw / width;
+    } else {
+        h = mh;
+        w = static_cast<RV_UINT64>(width) * mh / height;
+    }
+    *out_width = std::max<RV_UINT32>(2, static_cast<RV_UINT32>(w) & ~1u);
+    *out_height = std::max<RV_UINT32>(2, static_cast<RV_UINT32>(h) & ~1u);
+    return true;
+}
+
+void ScalePlane(const BYTE* src, RV_UINT32 sw, RV_UINT32 sh, BYTE* dst, RV_UINT32 dw, RV_UINT32 dh,
+                std::vector<RV_UINT32>* columns) {
+    columns->resize(dw);
+    for (RV_UINT32 x = 0; x < dw; ++x) (*columns)[x] = static_cast<RV_UINT32>(static_cast<RV_UINT64>(x) * sw / dw);
+    for (RV_UINT32 y = 0; y < dh; ++y) {
+        const BYTE* row = src + static_cast<size_t>(static_cast<RV_UINT64>(y) * sh / dh) * sw;
+        BYTE* out = dst + static_cast<size_t>(y) * dw;
+        for (RV_UINT32 x = 0; x < dw; ++x) out[x] = row[(*columns)[x]];
+    }
+}
+
+// Nearest-pixel scaling of an I420 picture (planes as I420Size counts them).
+void ScaleI420(const BYTE* src, RV_UINT32 sw, RV_UINT32 sh, std::vector<BYTE>* dst, RV_UINT32 dw, RV_UINT32 dh) {
+    dst->resize(I420Size(dw, dh));
+    std::vector<RV_UINT32> columns;
+    const size_t s_luma = static_cast<size_t>(sw) * sh, d_luma = static_cast<size_t>(dw) * dh;
+    ScalePlane(src, sw, sh, dst->data(), dw, dh, &columns);
+    for (int plane = 0; plane < 2; ++plane) {
+        ScalePlane(src + s_luma + plane * (s_luma / 4), sw / 2, sh / 2, dst->data() + d_luma + plane * (d_luma / 4),
+                   dw / 2, dh / 2, &columns);
+    }
+}
+
+}  // namespace
 
 int MultiAVMP::LiveObjectCount() { return g_live + RelayLink::LiveObjectCount(); }
 
@@ -306,6 +374,7 @@ void MultiAVMP::OnLinkTick() {
 void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV_UINT32 width, RV_UINT32 height) {
     SourceKey key(source->type, source->id);
     RV_UINT32 user;
+    VideoMaxParam limits;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto enabled = m_send_enabled.find(key);
@@ -316,6 +385,25 @@ void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV
             return;
         }
         user = m_user;
+        if (source->type == kMediaTypeVideo) {
+            auto held = m_video_limits.find(source->id);
+            if (held != m_video_limits.end()) limits = held->second;
+        }
+    }
+    if (source->type == kMediaTypeVideo) {
+        if (!DueUnderRate(std::chrono::steady_clock::now(), limits.nMaxFrameRate, &source->next_due)) {
+            ++m_over_rate;
+            return;
+        }
+        RV_UINT32 fit_width = 0, fit_height = 0;
+        if (FitSize(width, height, limits, &fit_width, &fit_height)) {
+            ScaleI420(data, width, height, &source->scaled, fit_width, fit_height);
+            data = source->scaled.data();
+            length = static_cast<RV_UINT32>(source->scaled.size());
+            width = fit_width;
+            height = fit_height;
+            ++m_scaled;
+        }
     }
     // Copied outside the lock: the link thread needs it for what it receives.
     PacketPtr packet = MakeMediaPacket(user, source->type, source->id, width, height, data, length);
@@ -422,7 +510,19 @@ HRESULT MultiAVMP::RemoveAllSource() {
 BOOL MultiAVMP::EnableWinSizeAdaptive(BYTE, BYTE, int) { return TRUE; }
 BOOL MultiAVMP::EnableWinSizeAdaptiveSend(BYTE, BYTE, int) { return TRUE; }
 
-HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE, const VideoMaxParam* pParam) { return pParam ? S_OK : E_POINTER; }
+HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE bMediaID, const VideoMaxParam* pParam) {
+    if (!pParam) return E_POINTER;
+    if (pParam->nMaxWidth < 0 || pParam->nMaxHeight < 0 || pParam->nMaxFrameRate < 0 || pParam->nMaxBitrate < 0) {
+        MediaLog("MultiAVMP: video source %u limits %d x %d at %d frames a second, %d bit/s refused.\n", bMediaID,
+                 pParam->nMaxWidth, pParam->nMaxHeight, pParam->nMaxFrameRate, pParam->nMaxBitrate);
+        return E_INVALIDARG;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_video_limits[bMediaID] = *pParam;
+    MediaLog("MultiAVMP: video source %u limited to %d x %d at %d frames a second.\n", bMediaID, pParam->nMaxWidth,
+             pParam->nMaxHeight, pParam->nMaxFrameRate);
+    return S_OK;
+}
 
 HRESULT MultiAVMP::EnableSend(BYTE bMediaType, BYTE bMediaID, int nEnable) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -502,11 +602,21 @@ void MultiAVMP::GetStats(MediaStandinStats* pStats) {
     s.media_unwanted = m_unwanted;
     s.media_received = m_received;
     s.patterns_shown = m_patterns_shown;
+    s.video_over_rate = m_over_rate;
+    s.video_scaled = m_scaled;
     std::lock_guard<std::mutex> guard(m_lock);
     s.media_dropped = m_link ? m_link->DroppedCount() : 0;
     s.streams_demanded = static_cast<RV_UINT32>(m_demanded.size());
     s.logged_in = m_up ? 1 : 0;
     *pStats = s;
+}
+
+HRESULT MultiAVMP::GetVideoSourceMaxParam(BYTE bMediaID, VideoMaxParam* pParam) {
+    if (!pParam) return E_POINTER;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto held = m_video_limits.find(bMediaID);
+    *pParam = held == m_video_limits.end() ? VideoMaxParam() : held->second;
+    return held == m_video_limits.end() ? S_FALSE : S_OK;
 }
 
 }  // namespace avmpstandin
