@@ -77,7 +77,8 @@ bool FitSize(RV_UINT32 width, RV_UINT32 height, const VideoMaxParam& max, RV_UIN
     const RV_UINT64 mw = max.nMaxWidth > 0 ? static_cast<RV_UINT64>(max.nMaxWidth) : 0;
     const RV_UINT64 mh = max.nMaxHeight > 0 ? static_cast<RV_UINT64>(max.nMaxHeight) : 0;
     const bool wide = mw && width > mw, tall = mh && height > mh;
-    if (!wide && !tall) return false;
+    // A picture under 2 x 2 has no chroma to pick from.
+    if ((!wide && !tall) || width < 2 || height < 2) return false;
     RV_UINT64 w, h;
     // Scaled by the tighter of the two limits.
     if (wide && (!mh || static_cast<RV_UINT64>(width) * mh >= static_cast<RV_UINT64>(height) * mw)) {
