@@ -106,10 +106,10 @@ protected:
         EXPECT_EQ(S_OK, CanUnloadNow("libVideoRenderManager.so"));
     }
     // B shows A's camera 0.
-    void Receive(LastPicture* picture) {
+    void Receive() {
         RV_UINT32 id = 0;
         ASSERT_EQ(S_OK, b->render->CreateRender(nullptr, nullptr, &id));
-        ASSERT_EQ(S_OK, b->render->SetRawDataCallBack(id, picture, &LastPicture::Callback));
+        ASSERT_EQ(S_OK, b->render->SetRawDataCallBack(id, &picture, &LastPicture::Callback));
         ASSERT_EQ(S_OK, b->avmp->StartRecvMedia2(1, MEDIA_TYPE_VIDEO, 0, id, CHANNELTYPE_UNRELIABLE));
         ASSERT_TRUE(Eventually([&] { return a->Stats().streams_demanded == 1; }));
     }
@@ -121,6 +121,8 @@ protected:
     }
 
     mediarelay::MediaRelay relay;
+    // Outlives B's render, which calls it until B goes in TearDown.
+    LastPicture picture;
     std::unique_ptr<MediaPeer> a, b;
 };
 
@@ -140,9 +142,8 @@ TEST_F(VideoLimitsTest, APictureAboveTheSizeLimitArrivesScaledToFitWithItsAspect
         {1920, 1080, 640, 360, 640, 360},  // fits: unchanged
         {4, 4, 640, 360, 4, 2},            // tiny limit: even sides, at least 2
     };
-    LastPicture picture;
     ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
-    Receive(&picture);
+    Receive();
     RV_UINT64 scaled = 0;
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.max_width) + " x " + std::to_string(c.max_height) + " limit, " +
@@ -167,9 +168,8 @@ TEST_F(VideoLimitsTest, APictureAboveTheSizeLimitArrivesScaledToFitWithItsAspect
 }
 
 TEST_F(VideoLimitsTest, PicturesAboveTheFrameRateLimitAreDropped) {
-    LastPicture picture;
     ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
-    Receive(&picture);
+    Receive();
     constexpr RV_INT32 kFps = 5;
     VideoMaxParam max = Limits(0, 0, kFps);
     ASSERT_EQ(S_OK, a->avmp->SetVideoSourceMaxParam(0, &max));
@@ -206,9 +206,8 @@ TEST_F(VideoLimitsTest, LimitsAreHeldPerMediaIdAlsoBeforeTheSourceIsAdded) {
     ASSERT_EQ(S_OK, a->avmp->SetVideoSourceMaxParam(0, &max));
     VideoMaxParam other = Limits(1280, 720, 30);
     ASSERT_EQ(S_OK, a->avmp->SetVideoSourceMaxParam(1, &other));
-    LastPicture picture;
     ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
-    Receive(&picture);
+    Receive();
     a->camera.Push(320, 240, Gradient(320, 240));
     EXPECT_FALSE(picture.WaitSize(160, 120).empty());
 
