@@ -87,7 +87,10 @@ struct Clients {
         }
         receiver = DataOf(second);
         if (!sender || !receiver || !sender->av_share || !receiver->av_share) return false;
-        if (!LoginClients(sender, kSender, receiver, kReceiver, relay.Port(), &observer_a, &observer_b)) return false;
+        // A room that allows the camera's rate, so that no picture is dropped on the way.
+        if (!LoginClients(sender, kSender, receiver, kReceiver, relay.Port(), &observer_a, &observer_b, kFrameRate)) {
+            return false;
+        }
         std::vector<int> cameras;
         sender->av_share->GetLocalVideoDevice(cameras);
         if (cameras.empty()) return false;

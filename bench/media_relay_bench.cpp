@@ -35,7 +35,8 @@ struct Pair {
     }
 
     mediarelay::MediaRelay relay;
-    FrameRecorder recorder;
+    // Counting is all the loop needs; the relay tests check the bytes.
+    FrameRecorder recorder{FrameRecorder::kCountOnly};
     std::unique_ptr<MediaPeer> a, b;
 };
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "MeetingInside/MeetingRoom/MeetingRoomViewProxy.h"
 #include "MeetingInside/MeetingRoom/Video/I420Layout.h"
+#include "MeetingInside/MeetingRoom/Video/I420Mirror.h"
 #include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
 #include "MeetingInside/MeetingRoom/Video/VideoRenderItem.h"
 #include "MeetingInside/MeetingRoom/Video/VideoRenderNode.h"
@@ -26,9 +26,9 @@ std::vector<unsigned char> Source(int w, int h) {
 void BM_CopyAndMirror(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const std::vector<unsigned char> src = Source(w, h);
+    const I420Layout layout = I420Layout::of(w, h);
     for (auto _ : state) {
-        QByteArray bytes(reinterpret_cast<const char*>(src.data()), static_cast<int>(src.size()));
-        MeetingRoomViewProxy::mirrorI420(reinterpret_cast<unsigned char*>(bytes.data()), w, h);
+        QByteArray bytes = i420mirror::copyFrame(src.data(), layout, true);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QQmlContext>
 #include <QtQml>
-#include <algorithm>
 #include <atomic>
 
 #include "Common/PropertyUtil.h"
@@ -17,6 +16,7 @@
 #include "MeetingInside/MeetingRoom/Participants/MeetingUserInfo.h"
 #include "MeetingInside/MeetingRoom/Participants/MeetingUserListModel.h"
 #include "MeetingInside/MeetingRoom/Video/I420Layout.h"
+#include "MeetingInside/MeetingRoom/Video/I420Mirror.h"
 #include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
 #include "MeetingInside/MeetingRoom/Video/VideoInfo.h"
 #include "MeetingInside/MeetingRoom/Video/VideoListModel.h"
@@ -328,21 +328,7 @@ void MeetingRoomViewProxy::adjustVideoRes(QVariantMap varParam) {
 }
 
 void MeetingRoomViewProxy::mirrorI420(unsigned char* data, int width, int height) {
-    const I420Layout layout = I420Layout::of(width, height);
-    if (!data || !layout.valid()) return;
-    struct Plane {
-        unsigned char* start;
-        int rowWidth, rows;
-    };
-    const Plane planes[] = {{data, layout.width, layout.height},
-                            {data + layout.uOffset(), layout.chromaWidth, layout.chromaHeight},
-                            {data + layout.vOffset(), layout.chromaWidth, layout.chromaHeight}};
-    for (const Plane& p : planes) {
-        for (int r = 0; r < p.rows; ++r) {
-            unsigned char* row = p.start + static_cast<size_t>(r) * p.rowWidth;
-            std::reverse(row, row + p.rowWidth);
-        }
-    }
+    i420mirror::mirrorInPlace(data, I420Layout::of(width, height));
 }
 
 LONG MeetingRoomViewProxy::OnVideoRawData(void* tile, BITMAPINFOHEADER* header, unsigned char* data, RV_UINT32 length) {
@@ -359,8 +345,8 @@ LONG MeetingRoomViewProxy::OnVideoRawData(void* tile, BITMAPINFOHEADER* header, 
                      << "with" << length << "bytes dropped";
         return 0;
     }
-    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(layout.frameSize));
-    if (s_videoMirror.load()) mirrorI420(reinterpret_cast<unsigned char*>(bytes.data()), layout.width, layout.height);
-    static_cast<VideoInfo*>(tile)->setVideoInfo(layout.width, layout.height, bytes);
+    // Mirrored while it is copied: one pass over the frame.
+    static_cast<VideoInfo*>(tile)->setVideoInfo(layout.width, layout.height,
+                                                i420mirror::copyFrame(data, layout, s_videoMirror.load()));
     return 0;
 }

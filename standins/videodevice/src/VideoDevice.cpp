@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cwchar>
 
 #include "Cameras.h"
@@ -170,8 +171,10 @@ void VideoDevice::RemoveFrameSink(IVideoFrameSink* pSink) {
     m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), pSink), m_sinks.end());
 }
 
-// Colour bars with a bright square that moves one step per frame, and a
-// frame counter in the chroma of the first rows.
+// Colour bars with a bright square that moves one step per frame; the
+// chroma carries the frame counter (U) and the camera (V). One bar row is
+// painted with a memset per bar and copied into every row; rows crossing
+// the square get it painted over.
 void VideoDevice::Paint(std::vector<BYTE>* frame, RV_UINT32 width, RV_UINT32 height, RV_UINT32 tick, RV_INT32 camera) {
     static const BYTE kBarY[] = {235, 210, 170, 145, 106, 81, 41, 16};
     frame->resize(width * height * 3 / 2);
@@ -181,16 +184,22 @@ void VideoDevice::Paint(std::vector<BYTE>* frame, RV_UINT32 width, RV_UINT32 hei
     RV_UINT32 box = std::max<RV_UINT32>(8, height / 6);
     RV_UINT32 bx = (tick * 4) % std::max<RV_UINT32>(1, width - std::min(width, box) + 1);
     RV_UINT32 by = (tick * 2) % std::max<RV_UINT32>(1, height - std::min(height, box) + 1);
-    for (RV_UINT32 row = 0; row < height; ++row) {
-        for (RV_UINT32 col = 0; col < width; ++col) {
-            bool inBox = col >= bx && col < bx + box && row >= by && row < by + box;
-            y[row * width + col] = inBox ? 255 : kBarY[col * 8 / width];
-        }
+    // Column col is in bar col * 8 / width: bar i starts at the first column
+    // with col * 8 >= i * width.
+    for (RV_UINT32 bar = 0; bar < 8; ++bar) {
+        RV_UINT32 from = (bar * width + 7) / 8, to = ((bar + 1) * width + 7) / 8;
+        std::memset(y + from, kBarY[bar], to - from);
     }
-    for (RV_UINT32 i = 0; i < width * height / 4; ++i) {
-        u[i] = static_cast<BYTE>(128 + (tick & 0x3F));
-        v[i] = static_cast<BYTE>(128 - static_cast<BYTE>(camera * 16));
+    const RV_UINT32 boxWidth = std::min(box, width - bx);
+    for (RV_UINT32 row = 1; row < height; ++row) {
+        BYTE* line = y + static_cast<size_t>(row) * width;
+        std::memcpy(line, y, width);
+        if (row >= by && row < by + box) std::memset(line + bx, 255, boxWidth);
     }
+    // Row 0 is the pattern of every later row, so its part of the square goes on last.
+    if (by == 0) std::memset(y + bx, 255, boxWidth);
+    std::memset(u, static_cast<BYTE>(128 + (tick & 0x3F)), width * height / 4);
+    std::memset(v, static_cast<BYTE>(128 - static_cast<BYTE>(camera * 16)), width * height / 4);
 }
 
 void VideoDevice::Capture() {

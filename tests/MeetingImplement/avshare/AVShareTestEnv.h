@@ -47,6 +47,7 @@ struct RoomSetup {
     RV_UINT16 relay_port = 0;  // 0: no media server in the room's server table
     bool room_audio = true;
     bool room_video = true;
+    RV_UINT32 video_framerate = 30;  // the room's limit
 };
 
 inline MeetingDataContainer* DataOf(meetingcore::IMeetingApplication* meeting) {
@@ -65,7 +66,7 @@ inline void WriteRoom(MeetingDataContainer* data, const RoomSetup& setup) {
     rc.enable_video = setup.room_video ? 1 : 0;
     rc.video_width = 1920;
     rc.video_height = 1080;
-    rc.video_framerate = 30;
+    rc.video_framerate = setup.video_framerate;
     rc.video_bitrate = 2048;
     config->WriteRoomConfig(rc);
     if (setup.relay_port != 0) {
@@ -84,10 +85,13 @@ inline void WriteRoom(MeetingDataContainer* data, const RoomSetup& setup) {
 }
 
 // Logs the two meetings in to the relay at port as users a and b of one room
-// and runs the event loop until both have heard; true when both logged in.
+// (of that frame-rate limit) and runs the event loop until both have heard;
+// true when both logged in.
 inline bool LoginClients(MeetingDataContainer* a, RV_UINT32 user_a, MeetingDataContainer* b, RV_UINT32 user_b,
-                         RV_UINT16 port, LoginObserver* observer_a, LoginObserver* observer_b) {
+                         RV_UINT16 port, LoginObserver* observer_a, LoginObserver* observer_b,
+                         RV_UINT32 video_framerate = 30) {
     RoomSetup setup_a, setup_b;
+    setup_a.video_framerate = setup_b.video_framerate = video_framerate;
     setup_a.user = user_a;
     setup_b.user = user_b;
     setup_a.relay_port = setup_b.relay_port = port;

@@ -32,7 +32,7 @@ private:
     int m_fd[2] = {-1, -1};
 };
 
-std::vector<BYTE> Bytes(const PacketPtr& p) { return *p; }
+std::vector<BYTE> Bytes(const PacketBytes& p) { return std::vector<BYTE>(p.begin(), p.end()); }
 
 TEST(PacketReaderTest, RebuildsPacketsFromEverySplitOfTheStream) {
     std::vector<BYTE> stream;
@@ -41,27 +41,27 @@ TEST(PacketReaderTest, RebuildsPacketsFromEverySplitOfTheStream) {
     for (const PacketPtr& p : {MakeBarePacket(PACKET_SUBSCRIBE, 7, 2, 1, kFlagOn),
                                MakeMediaPacket(7, kMediaTypeAudio, 0, 0, 0, payload, sizeof(payload)),
                                MakeBarePacket(PACKET_DEMAND, 0, 1, 0, kFlagOff)}) {
-        sent.push_back(Bytes(p));
+        sent.push_back(Bytes(*p));
         stream.insert(stream.end(), p->begin(), p->end());
     }
     for (size_t chunk = 1; chunk <= stream.size(); ++chunk) {
         SocketPair pair;
         PacketReader reader;
-        std::vector<std::shared_ptr<std::vector<BYTE>>> got;
+        std::vector<std::shared_ptr<PacketBytes>> got;
         for (size_t at = 0; at < stream.size(); at += chunk) {
             size_t n = std::min(chunk, stream.size() - at);
             ASSERT_EQ(static_cast<ssize_t>(n), write(pair.Writer(), stream.data() + at, n));
             ASSERT_EQ(PacketReader::READ_MORE, reader.ReadFrom(pair.Reader(), &got));
         }
         ASSERT_EQ(sent.size(), got.size()) << "chunk " << chunk;
-        for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], *got[i]) << "chunk " << chunk;
+        for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], Bytes(*got[i])) << "chunk " << chunk;
     }
 }
 
 TEST(PacketReaderTest, StopsAtABodyBeyondTheLimitAndAtTheEnd) {
     SocketPair pair;
     PacketReader reader;
-    std::vector<std::shared_ptr<std::vector<BYTE>>> got;
+    std::vector<std::shared_ptr<PacketBytes>> got;
     BYTE header[kHeaderSize];
     PacketHeader h;
     h.kind = PACKET_MEDIA;
@@ -116,17 +116,55 @@ TEST(MediaBodyTest, AcceptsOnlyWellFormedVideoAndAudio) {
     EXPECT_FALSE(CheckMediaBody(short_body, body, &w, &hh));
 }
 
+TEST(PacketReaderTest, RefillsALargePacketsBufferOnlyOnceNobodyHoldsIt) {
+    SocketPair pair;
+    // Larger than the socket pair's buffer would matter: each picture is
+    // written and read in turns until it is whole.
+    auto send_and_read = [&](PacketReader& reader, const PacketPtr& p) {
+        std::vector<std::shared_ptr<PacketBytes>> got;
+        size_t at = 0;
+        while (got.empty()) {
+            ssize_t n = at < p->size() ? write(pair.Writer(), p->data() + at, p->size() - at) : 0;
+            if (n > 0) at += static_cast<size_t>(n);
+            EXPECT_EQ(PacketReader::READ_MORE, reader.ReadFrom(pair.Reader(), &got));
+        }
+        EXPECT_EQ(1u, got.size());
+        return got.front();
+    };
+    const RV_UINT32 w = 320, h = 240;
+    std::vector<BYTE> a(w * h * 3 / 2, 0x11), b(w * h * 3 / 2, 0x22), c(w * h * 3 / 2, 0x33);
+    PacketReader reader;
+    std::shared_ptr<PacketBytes> first =
+        send_and_read(reader, MakeMediaPacket(1, kMediaTypeVideo, 0, w, h, a.data(), static_cast<RV_UINT32>(a.size())));
+    const BYTE* first_bytes = first->data();
+    // Still held: the next picture gets a buffer of its own.
+    std::shared_ptr<PacketBytes> second =
+        send_and_read(reader, MakeMediaPacket(1, kMediaTypeVideo, 0, w, h, b.data(), static_cast<RV_UINT32>(b.size())));
+    EXPECT_NE(first_bytes, second->data());
+    EXPECT_EQ(a.back(), first->back()) << "a held packet is never written over";
+    EXPECT_EQ(b.back(), second->back());
+    const BYTE* second_bytes = second->data();
+    first.reset();
+    second.reset();
+    // Let go: the last one's buffer carries the next.
+    std::shared_ptr<PacketBytes> third =
+        send_and_read(reader, MakeMediaPacket(1, kMediaTypeVideo, 0, w, h, c.data(), static_cast<RV_UINT32>(c.size())));
+    EXPECT_EQ(second_bytes, third->data());
+    EXPECT_EQ(Bytes(*MakeMediaPacket(1, kMediaTypeVideo, 0, w, h, c.data(), static_cast<RV_UINT32>(c.size()))),
+              Bytes(*third));
+}
+
 // Reads every packet the writer has flushed.
 std::vector<std::vector<BYTE>> Drain(SocketPair& pair, PacketWriter& writer) {
     PacketReader reader;
-    std::vector<std::shared_ptr<std::vector<BYTE>>> got;
+    std::vector<std::shared_ptr<PacketBytes>> got;
     while (writer.WantsWrite()) {
         EXPECT_TRUE(writer.FlushTo(pair.Writer()));
         reader.ReadFrom(pair.Reader(), &got);
     }
     reader.ReadFrom(pair.Reader(), &got);
     std::vector<std::vector<BYTE>> out;
-    for (auto& p : got) out.push_back(*p);
+    for (auto& p : got) out.push_back(Bytes(*p));
     return out;
 }
 
@@ -148,8 +186,8 @@ TEST(PacketWriterTest, SendsControlFirstAndOnlyTheNewestFrameOfAStream) {
 
     std::vector<std::vector<BYTE>> got = Drain(pair, writer);
     ASSERT_EQ(2u, got.size());
-    EXPECT_EQ(*control, got[0]);
-    EXPECT_EQ(*frames.back(), got[1]);
+    EXPECT_EQ(Bytes(*control), got[0]);
+    EXPECT_EQ(Bytes(*frames.back()), got[1]);
     EXPECT_EQ(0u, writer.HeldBytes());
 }
 

@@ -1,7 +1,7 @@
 // The render manager created through the stand-in core: render ids, frames
-// handed to the raw-data callback with their size and I420 length, bad
-// frames refused, and no callback running or starting once the callback is
-// cleared or the render destroyed.
+// handed to the raw-data callback with their size and I420 length (copied,
+// or taken from a received packet's buffer), bad frames refused, and no callback running or starting once the callback
+// is cleared or the render destroyed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 
 #include "ComponentLibrary.h"
 #include "MediaTestEnv.h"
+#include "mediastandin/VideoRenderTakeInput.h"
 
 namespace {
 
@@ -112,6 +113,59 @@ TEST_F(RenderManagerTest, CameraFramesGoToEveryRender) {
     EXPECT_TRUE(second.WaitChecksum(Checksum(picture.data(), picture.size())));
     manager->DestroyRender(a);
     manager->DestroyRender(b);
+}
+
+TEST_F(RenderManagerTest, TakesAReceivedPictureFromItsPacketBufferWithoutCopying) {
+    auto take = Query<IVideoRenderTakeInput>(manager.Get(), IID_IVideoRenderTakeInput);
+    ASSERT_TRUE(take);
+    FrameRecorder recorder;
+    RV_UINT32 id = NewRender(&recorder);
+    const RV_UINT32 offset = 20;
+    const std::vector<BYTE> picture = Picture(64, 48, 3);
+    auto packet = [&](const std::vector<BYTE>& bytes, size_t extra) {
+        mediastandin::PacketBytes b(offset + bytes.size() + extra, 0xAB);
+        std::copy(bytes.begin(), bytes.end(), b.begin() + offset);
+        return b;
+    };
+    BITMAPINFOHEADER h{};
+    h.biWidth = 64;
+    h.biHeight = 48;
+
+    // Refused: the buffer stays as it was.
+    mediastandin::PacketBytes short_buffer = packet(picture, 0);
+    short_buffer.pop_back();
+    const mediastandin::PacketBytes kept = short_buffer;
+    EXPECT_EQ(E_INVALIDARG, take->TakeFrame(id, &h, &short_buffer, offset));
+    EXPECT_EQ(kept, short_buffer);
+    mediastandin::PacketBytes whole = packet(picture, 0);
+    EXPECT_EQ(E_INVALIDARG, take->TakeFrame(id, &h, &whole, static_cast<RV_UINT32>(whole.size()) + 1));
+    EXPECT_EQ(E_HANDLE, take->TakeFrame(77, &h, &whole, offset));
+    EXPECT_EQ(E_POINTER, take->TakeFrame(id, &h, nullptr, offset));
+    EXPECT_EQ(E_POINTER, take->TakeFrame(id, nullptr, &whole, offset));
+    EXPECT_EQ(packet(picture, 0), whole);
+
+    // Taken: the callback sees exactly the picture, never the bytes around it.
+    const BYTE* bytes = whole.data();
+    ASSERT_EQ(S_OK, take->TakeFrame(id, &h, &whole, offset));
+    EXPECT_NE(bytes, whole.data()) << "the render keeps the buffer it took";
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(picture.data(), picture.size())));
+    EXPECT_EQ(64u * 48u * 3 / 2, recorder.Length());
+
+    // A taken picture after a copied one and the other way round, with a
+    // longer buffer than the picture needs.
+    const std::vector<BYTE> copied = Picture(8, 8, 4);
+    ASSERT_EQ(S_OK, Deliver(id, 8, 8, copied));
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(copied.data(), copied.size())));
+    const std::vector<BYTE> second = Picture(64, 48, 5);
+    mediastandin::PacketBytes next = packet(second, 7);
+    ASSERT_EQ(S_OK, take->TakeFrame(id, &h, &next, offset));
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(second.data(), second.size())));
+    EXPECT_EQ(64u * 48u * 3 / 2, recorder.Length());
+    ASSERT_EQ(S_OK, Deliver(id, 8, 8, copied));
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(copied.data(), copied.size())));
+    EXPECT_EQ(8u * 8u * 3 / 2, recorder.Length());
+    take.Reset();
+    EXPECT_EQ(S_OK, manager->DestroyRender(id));
 }
 
 // A callback that notices being called after its render let it go.

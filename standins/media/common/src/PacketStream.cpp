@@ -9,7 +9,7 @@
 namespace mediastandin {
 
 PacketPtr MakePacket(const PacketHeader& header, const BYTE* body, RV_UINT32 length) {
-    auto p = std::make_shared<std::vector<BYTE>>(kHeaderSize + length);
+    auto p = std::make_shared<PacketBytes>(kHeaderSize + length);
     PacketHeader h = header;
     h.body_length = length;
     WriteHeader(p->data(), h);
@@ -29,7 +29,7 @@ PacketPtr MakeBarePacket(RV_UINT8 kind, RV_UINT32 user, RV_UINT8 type, RV_UINT8 
 
 PacketPtr MakeMediaPacket(RV_UINT32 user, RV_UINT8 type, RV_UINT8 id, RV_UINT32 width, RV_UINT32 height,
                           const BYTE* payload, RV_UINT32 length) {
-    auto p = std::make_shared<std::vector<BYTE>>(kHeaderSize + kMediaHeaderSize + length);
+    auto p = std::make_shared<PacketBytes>(kHeaderSize + kMediaHeaderSize + length);
     PacketHeader h;
     h.body_length = kMediaHeaderSize + length;
     h.kind = PACKET_MEDIA;
@@ -62,7 +62,7 @@ bool CheckMediaBody(const PacketHeader& header, const BYTE* body, RV_UINT32* wid
     return ok;
 }
 
-PacketReader::Result PacketReader::ReadFrom(int fd, std::vector<std::shared_ptr<std::vector<BYTE>>>* out) {
+PacketReader::Result PacketReader::ReadFrom(int fd, std::vector<std::shared_ptr<PacketBytes>>* out) {
     for (;;) {
         BYTE* dst;
         size_t want;
@@ -85,13 +85,26 @@ PacketReader::Result PacketReader::ReadFrom(int fd, std::vector<std::shared_ptr<
             if (m_header_got < kHeaderSize) continue;
             RV_UINT32 length = Get32(m_header + kOffBodyLength);
             if (length > kMaxBodyLength) return READ_TOO_LONG;
-            m_packet = std::make_shared<std::vector<BYTE>>(kHeaderSize + length);
+            const size_t size = kHeaderSize + length;
+            if (size < kReuseFrom) {
+                m_packet = std::make_shared<PacketBytes>(size);
+            } else {
+                // A buffer far larger than needed is not kept busy.
+                if (m_last && m_last.use_count() == 1 && m_last->capacity() <= 2 * size) {
+                    m_packet = std::move(m_last);
+                    m_packet->resize(size);
+                } else {
+                    m_packet = std::make_shared<PacketBytes>(size);
+                }
+                m_last.reset();
+            }
             std::memcpy(m_packet->data(), m_header, kHeaderSize);
             m_body_got = 0;
         } else {
             m_body_got += static_cast<RV_UINT32>(n);
         }
         if (m_header_got == kHeaderSize && kHeaderSize + m_body_got == m_packet->size()) {
+            if (m_packet->size() >= kReuseFrom) m_last = m_packet;
             out->push_back(std::move(m_packet));
             m_packet.reset();
             m_header_got = 0;
@@ -147,7 +160,7 @@ bool PacketWriter::TakeNext() {
 bool PacketWriter::FlushTo(int fd) {
     for (;;) {
         if (!m_current && !TakeNext()) return true;
-        const std::vector<BYTE>& p = *m_current;
+        const PacketBytes& p = *m_current;
         ssize_t n = ::send(fd, p.data() + m_current_sent, p.size() - m_current_sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;

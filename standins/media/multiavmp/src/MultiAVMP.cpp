@@ -1,6 +1,7 @@
 #include "MultiAVMP.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "avcore/IVideoDevice.h"
@@ -47,7 +48,75 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
     BYTE id;
     IVideoDevice* camera = nullptr;      // one reference
     IAudioDevice* microphone = nullptr;  // one reference
+
+    // The source thread's own: when the next picture may go under a frame-rate
+    // limit, and the picture scaled down to a size limit.
+    std::chrono::steady_clock::time_point next_due{};
+    std::vector<BYTE> scaled;
 };
+
+namespace {
+
+// Under a frame-rate limit a picture goes when it is at most a quarter of
+// the interval early (camera timing jitters), and the next one is due one
+// interval later, or one interval after this one when the source fell behind
+// by more than an interval: never more than one picture per interval over time.
+bool DueUnderRate(std::chrono::steady_clock::time_point now, RV_INT32 fps,
+                  std::chrono::steady_clock::time_point* next_due) {
+    if (fps <= 0) return true;
+    const auto interval =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / fps;
+    if (now < *next_due - interval / 4) return false;
+    *next_due = now - *next_due > interval ? now + interval : *next_due + interval;
+    return true;
+}
+
+// The even size that fits width x height into the limits (0: none), aspect
+// kept; false when the picture fits as it is.
+bool FitSize(RV_UINT32 width, RV_UINT32 height, const VideoMaxParam& max, RV_UINT32* out_width, RV_UINT32* out_height) {
+    const RV_UINT64 mw = max.nMaxWidth > 0 ? static_cast<RV_UINT64>(max.nMaxWidth) : 0;
+    const RV_UINT64 mh = max.nMaxHeight > 0 ? static_cast<RV_UINT64>(max.nMaxHeight) : 0;
+    const bool wide = mw && width > mw, tall = mh && height > mh;
+    // A picture under 2 x 2 has no chroma to pick from.
+    if ((!wide && !tall) || width < 2 || height < 2) return false;
+    RV_UINT64 w, h;
+    // Scaled by the tighter of the two limits.
+    if (wide && (!mh || static_cast<RV_UINT64>(width) * mh >= static_cast<RV_UINT64>(height) * mw)) {
+        w = mw;
+        h = static_cast<RV_UINT64>(height) * mw / width;
+    } else {
+        h = mh;
+        w = static_cast<RV_UINT64>(width) * mh / height;
+    }
+    *out_width = std::max<RV_UINT32>(2, static_cast<RV_UINT32>(w) & ~1u);
+    *out_height = std::max<RV_UINT32>(2, static_cast<RV_UINT32>(h) & ~1u);
+    return true;
+}
+
+void ScalePlane(const BYTE* src, RV_UINT32 sw, RV_UINT32 sh, BYTE* dst, RV_UINT32 dw, RV_UINT32 dh,
+                std::vector<RV_UINT32>* columns) {
+    columns->resize(dw);
+    for (RV_UINT32 x = 0; x < dw; ++x) (*columns)[x] = static_cast<RV_UINT32>(static_cast<RV_UINT64>(x) * sw / dw);
+    for (RV_UINT32 y = 0; y < dh; ++y) {
+        const BYTE* row = src + static_cast<size_t>(static_cast<RV_UINT64>(y) * sh / dh) * sw;
+        BYTE* out = dst + static_cast<size_t>(y) * dw;
+        for (RV_UINT32 x = 0; x < dw; ++x) out[x] = row[(*columns)[x]];
+    }
+}
+
+// Nearest-pixel scaling of an I420 picture (planes as I420Size counts them).
+void ScaleI420(const BYTE* src, RV_UINT32 sw, RV_UINT32 sh, std::vector<BYTE>* dst, RV_UINT32 dw, RV_UINT32 dh) {
+    dst->resize(I420Size(dw, dh));
+    std::vector<RV_UINT32> columns;
+    const size_t s_luma = static_cast<size_t>(sw) * sh, d_luma = static_cast<size_t>(dw) * dh;
+    ScalePlane(src, sw, sh, dst->data(), dw, dh, &columns);
+    for (int plane = 0; plane < 2; ++plane) {
+        ScalePlane(src + s_luma + plane * (s_luma / 4), sw / 2, sh / 2, dst->data() + d_luma + plane * (d_luma / 4),
+                   dw / 2, dh / 2, &columns);
+    }
+}
+
+}  // namespace
 
 int MultiAVMP::LiveObjectCount() { return g_live + RelayLink::LiveObjectCount(); }
 
@@ -73,10 +142,12 @@ void MultiAVMP::ReleaseComponents() {
     if (m_play_input) m_play_input->Release();
     if (m_audio) m_audio->Release();
     if (m_render_input) m_render_input->Release();
+    if (m_render_take) m_render_take->Release();
     if (m_remote_render) m_remote_render->Release();
     m_play_input = nullptr;
     m_audio = nullptr;
     m_render_input = nullptr;
+    m_render_take = nullptr;
     m_remote_render = nullptr;
 }
 
@@ -96,6 +167,7 @@ HRESULT MultiAVMP::Init(IAudioDevice* pAudioDevice, IVideoRenderManager* pRemote
     if (m_remote_render) {
         m_remote_render->AddRef();
         m_remote_render->QueryInterface(IID_IVideoRenderInput, reinterpret_cast<void**>(&m_render_input));
+        m_remote_render->QueryInterface(IID_IVideoRenderTakeInput, reinterpret_cast<void**>(&m_render_take));
     }
     if (m_audio && !m_play_input) MediaLog("MultiAVMP: the audio device takes no received sound.\n");
     if (m_remote_render && !m_render_input) MediaLog("MultiAVMP: the render manager takes no received frames.\n");
@@ -181,7 +253,7 @@ void MultiAVMP::OnLinkDown(bool was_up) {
     Notify(was_up ? 2 : 0);
 }
 
-void MultiAVMP::OnLinkPacket(const PacketHeader& h, const BYTE* body) {
+void MultiAVMP::OnLinkPacket(const PacketHeader& h, PacketBytes* packet) {
     switch (h.kind) {
         case PACKET_DEMAND: {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -197,12 +269,13 @@ void MultiAVMP::OnLinkPacket(const PacketHeader& h, const BYTE* body) {
             if (it != m_receptions.end()) it->second.has_sender = h.flag != kFlagOff;
             break;
         }
-        case PACKET_MEDIA: OnMedia(h, body); break;
+        case PACKET_MEDIA: OnMedia(h, packet); break;
         default: MediaLog("MultiAVMP: unexpected relay packet kind %u, dropped.\n", h.kind); break;
     }
 }
 
-void MultiAVMP::OnMedia(const PacketHeader& h, const BYTE* body) {
+void MultiAVMP::OnMedia(const PacketHeader& h, PacketBytes* packet) {
+    const BYTE* body = packet->data() + kHeaderSize;
     RV_UINT32 width = 0, height = 0;
     if (!CheckMediaBody(h, body, &width, &height)) {
         MediaLog("MultiAVMP: malformed media (type %u, id %u, %u bytes) from the relay, dropped.\n", h.media_type,
@@ -221,6 +294,14 @@ void MultiAVMP::OnMedia(const PacketHeader& h, const BYTE* body) {
     ++m_received;
     const BYTE* payload = body + kOffMediaPayload;
     RV_UINT32 length = h.body_length - kMediaHeaderSize;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_sink_lock);
+        auto sink = m_sinks.find(key);
+        if (sink != m_sinks.end()) {
+            sink->second.sink->OnMediaData(h.media_type, h.media_id, const_cast<BYTE*>(payload), length, h.user_id,
+                                           sink->second.user_data);
+        }
+    }
     if (h.media_type == kMediaTypeVideo && m_render_input && reception.render) {
         BITMAPINFOHEADER bih{};
         bih.biSize = sizeof(bih);
@@ -229,15 +310,14 @@ void MultiAVMP::OnMedia(const PacketHeader& h, const BYTE* body) {
         bih.biPlanes = 1;
         bih.biBitCount = 12;
         bih.biSizeImage = length;
-        m_render_input->DeliverFrame(reception.render, &bih, payload, length);
+        // The render takes the packet's buffer when it can: no copy of the
+        // picture on its way to the screen. Data sinks have had it above.
+        if (!m_render_take ||
+            FAILED(m_render_take->TakeFrame(reception.render, &bih, packet, kHeaderSize + kOffMediaPayload))) {
+            m_render_input->DeliverFrame(reception.render, &bih, payload, length);
+        }
     } else if (h.media_type == kMediaTypeAudio && m_play_input && reception.render) {
         m_play_input->WritePlaySource(reception.render, payload, length);
-    }
-    std::lock_guard<std::recursive_mutex> guard(m_sink_lock);
-    auto sink = m_sinks.find(key);
-    if (sink != m_sinks.end()) {
-        sink->second.sink->OnMediaData(h.media_type, h.media_id, const_cast<BYTE*>(payload), length, h.user_id,
-                                       sink->second.user_data);
     }
 }
 
@@ -278,6 +358,7 @@ void MultiAVMP::OnLinkTick() {
 void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV_UINT32 width, RV_UINT32 height) {
     SourceKey key(source->type, source->id);
     RV_UINT32 user;
+    VideoMaxParam limits;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto enabled = m_send_enabled.find(key);
@@ -288,6 +369,25 @@ void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV
             return;
         }
         user = m_user;
+        if (source->type == kMediaTypeVideo) {
+            auto held = m_video_limits.find(source->id);
+            if (held != m_video_limits.end()) limits = held->second;
+        }
+    }
+    if (source->type == kMediaTypeVideo) {
+        if (!DueUnderRate(std::chrono::steady_clock::now(), limits.nMaxFrameRate, &source->next_due)) {
+            ++m_over_rate;
+            return;
+        }
+        RV_UINT32 fit_width = 0, fit_height = 0;
+        if (FitSize(width, height, limits, &fit_width, &fit_height)) {
+            ScaleI420(data, width, height, &source->scaled, fit_width, fit_height);
+            data = source->scaled.data();
+            length = static_cast<RV_UINT32>(source->scaled.size());
+            width = fit_width;
+            height = fit_height;
+            ++m_scaled;
+        }
     }
     // Copied outside the lock: the link thread needs it for what it receives.
     PacketPtr packet = MakeMediaPacket(user, source->type, source->id, width, height, data, length);
@@ -394,7 +494,19 @@ HRESULT MultiAVMP::RemoveAllSource() {
 BOOL MultiAVMP::EnableWinSizeAdaptive(BYTE, BYTE, int) { return TRUE; }
 BOOL MultiAVMP::EnableWinSizeAdaptiveSend(BYTE, BYTE, int) { return TRUE; }
 
-HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE, const VideoMaxParam* pParam) { return pParam ? S_OK : E_POINTER; }
+HRESULT MultiAVMP::SetVideoSourceMaxParam(BYTE bMediaID, const VideoMaxParam* pParam) {
+    if (!pParam) return E_POINTER;
+    if (pParam->nMaxWidth < 0 || pParam->nMaxHeight < 0 || pParam->nMaxFrameRate < 0 || pParam->nMaxBitrate < 0) {
+        MediaLog("MultiAVMP: video source %u limits %d x %d at %d frames a second, %d bit/s refused.\n", bMediaID,
+                 pParam->nMaxWidth, pParam->nMaxHeight, pParam->nMaxFrameRate, pParam->nMaxBitrate);
+        return E_INVALIDARG;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_video_limits[bMediaID] = *pParam;
+    MediaLog("MultiAVMP: video source %u limited to %d x %d at %d frames a second.\n", bMediaID, pParam->nMaxWidth,
+             pParam->nMaxHeight, pParam->nMaxFrameRate);
+    return S_OK;
+}
 
 HRESULT MultiAVMP::EnableSend(BYTE bMediaType, BYTE bMediaID, int nEnable) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -474,11 +586,21 @@ void MultiAVMP::GetStats(MediaStandinStats* pStats) {
     s.media_unwanted = m_unwanted;
     s.media_received = m_received;
     s.patterns_shown = m_patterns_shown;
+    s.video_over_rate = m_over_rate;
+    s.video_scaled = m_scaled;
     std::lock_guard<std::mutex> guard(m_lock);
     s.media_dropped = m_link ? m_link->DroppedCount() : 0;
     s.streams_demanded = static_cast<RV_UINT32>(m_demanded.size());
     s.logged_in = m_up ? 1 : 0;
     *pStats = s;
+}
+
+HRESULT MultiAVMP::GetVideoSourceMaxParam(BYTE bMediaID, VideoMaxParam* pParam) {
+    if (!pParam) return E_POINTER;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto held = m_video_limits.find(bMediaID);
+    *pParam = held == m_video_limits.end() ? VideoMaxParam() : held->second;
+    return held == m_video_limits.end() ? S_FALSE : S_OK;
 }
 
 }  // namespace avmpstandin

@@ -7,6 +7,13 @@
 // and the data sinks. A video channel without a sender shows a picture with
 // the user id on it. Every stream is unreliable-style: newest frame wins.
 //
+// The room's limits of a video source (SetVideoSourceMaxParam, kept per
+// media id across source changes) apply to what it sends: a picture larger
+// than the width or height limit is scaled down (nearest pixel, aspect kept,
+// even sides) to fit, and pictures coming faster than the frame-rate limit
+// are dropped. A limit of 0 is no limit; the bit rate is held but has
+// nothing to act on, since no encoder runs here.
+//
 // Threads and locks: operations come from the caller's thread; the relay
 // link runs its own thread (notifications 1004, received media, test
 // pictures); sources call in on their own threads. m_lock guards sources,
@@ -24,6 +31,7 @@
 #include "RelayLink.h"
 #include "avcore/IMultiAVMP.h"
 #include "mediastandin/MediaStandinStats.h"
+#include "mediastandin/VideoRenderTakeInput.h"
 #include "standinentry/StandinComponent.h"
 
 namespace avmpstandin {
@@ -61,6 +69,7 @@ public:
     HRESULT EnableReuseUdpPort(int nEnable) override;
 
     void GetStats(MediaStandinStats* pStats) override;
+    HRESULT GetVideoSourceMaxParam(BYTE bMediaID, VideoMaxParam* pParam) override;
 
     // Processors, their sources and links alive in the process.
     static int LiveObjectCount();
@@ -83,11 +92,11 @@ private:
     void* Face(REFIID riid) override;
 
     void OnLinkUp() override;
-    void OnLinkPacket(const mediastandin::PacketHeader& header, const BYTE* body) override;
+    void OnLinkPacket(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet) override;
     void OnLinkTick() override;
     void OnLinkDown(bool was_up) override;
 
-    void OnMedia(const mediastandin::PacketHeader& header, const BYTE* body);
+    void OnMedia(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet);
     void Notify(WPARAM w);
     // Called on a source's thread with what it produced.
     void SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV_UINT32 width, RV_UINT32 height);
@@ -99,7 +108,8 @@ private:
     std::mutex m_lock;
     std::map<SourceKey, std::unique_ptr<Source>> m_sources;
     std::map<mediastandin::StreamKey, Reception> m_receptions;
-    std::map<SourceKey, bool> m_send_enabled;  // EnableSend, kept across source changes
+    std::map<SourceKey, bool> m_send_enabled;      // EnableSend, kept across source changes
+    std::map<BYTE, VideoMaxParam> m_video_limits;  // by video media id, kept across source changes
     std::vector<SourceKey> m_demanded;
     std::unique_ptr<RelayLink> m_link;
     bool m_up = false;
@@ -114,11 +124,13 @@ private:
     IAudioPlaySourceInput* m_play_input = nullptr;
     IVideoRenderManager* m_remote_render = nullptr;
     IVideoRenderInput* m_render_input = nullptr;
+    IVideoRenderTakeInput* m_render_take = nullptr;  // null when the manager only copies
 
     // The link thread's own.
     std::map<mediastandin::StreamKey, std::vector<BYTE>> m_patterns;
 
     std::atomic<RV_UINT64> m_queued{0}, m_unwanted{0}, m_received{0}, m_patterns_shown{0};
+    std::atomic<RV_UINT64> m_over_rate{0}, m_scaled{0};
 };
 
 }  // namespace avmpstandin

@@ -126,7 +126,7 @@ void RelayLink::Run() {
     }
     Clock::time_point login_deadline = Clock::now() + std::chrono::milliseconds(kLoginTimeoutMs);
     Clock::time_point next_tick = Clock::now();
-    std::vector<std::shared_ptr<std::vector<BYTE>>> packets;
+    std::vector<std::shared_ptr<PacketBytes>> packets;
     bool refused = false;
     while (!m_stop && !refused) {
         bool wants_write;
@@ -161,7 +161,7 @@ void RelayLink::Run() {
                         break;
                     }
                 } else {
-                    m_owner->OnLinkPacket(h, body);
+                    m_owner->OnLinkPacket(h, p.get());
                 }
             }
             if (r == PacketReader::READ_TOO_LONG) MediaLog("MultiAVMP: relay packet too long, link closed.\n");

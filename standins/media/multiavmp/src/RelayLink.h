@@ -22,8 +22,9 @@ public:
     public:
         // Logged in; called before any packet is handed on.
         virtual void OnLinkUp() = 0;
-        // A packet after the login, its body valid only during the call.
-        virtual void OnLinkPacket(const mediastandin::PacketHeader& header, const BYTE* body) = 0;
+        // A packet after the login (*packet holds header and body), valid only
+        // during the call; the owner may take its bytes (swap them out).
+        virtual void OnLinkPacket(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet) = 0;
         // Every kTickMs while logged in.
         virtual void OnLinkTick() = 0;
         // The link ended by itself: refused, failed login (was_up false) or cut

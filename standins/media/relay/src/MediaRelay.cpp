@@ -76,11 +76,11 @@ private:
     void Run();
     void Accept();
     void Read(Connection* c);
-    void Handle(Connection* c, std::shared_ptr<std::vector<BYTE>> packet);
+    void Handle(Connection* c, std::shared_ptr<PacketBytes> packet);
     void OnLogin(Connection* c, const PacketHeader& h, const BYTE* body);
     void OnAnnounce(Connection* c, const PacketHeader& h);
     void OnSubscribe(Connection* c, const PacketHeader& h);
-    void OnMedia(Connection* c, const PacketHeader& h, std::shared_ptr<std::vector<BYTE>> packet);
+    void OnMedia(Connection* c, const PacketHeader& h, std::shared_ptr<PacketBytes> packet);
     void Leave(Connection* c);
     void Send(Connection* to, const PacketPtr& p);
     void SendDemandIfChanged(const RoomKey& room, RV_UINT32 owner, BYTE type, BYTE id, bool added);
@@ -192,7 +192,7 @@ void MediaRelay::Engine::Accept() {
 }
 
 void MediaRelay::Engine::Read(Connection* c) {
-    std::vector<std::shared_ptr<std::vector<BYTE>>> packets;
+    std::vector<std::shared_ptr<PacketBytes>> packets;
     PacketReader::Result r = c->reader.ReadFrom(c->fd, &packets);
     for (auto& p : packets) {
         if (c->closing) break;
@@ -205,7 +205,7 @@ void MediaRelay::Engine::Read(Connection* c) {
     if (r != PacketReader::READ_MORE) c->closing = true;
 }
 
-void MediaRelay::Engine::Handle(Connection* c, std::shared_ptr<std::vector<BYTE>> packet) {
+void MediaRelay::Engine::Handle(Connection* c, std::shared_ptr<PacketBytes> packet) {
     PacketHeader h = ReadHeader(packet->data());
     const BYTE* body = packet->data() + kHeaderSize;
     if (!c->logged_in && h.kind != PACKET_LOGIN) {
@@ -324,7 +324,7 @@ void MediaRelay::Engine::OnSubscribe(Connection* c, const PacketHeader& h) {
     SendDemandIfChanged(c->room, h.user_id, h.media_type, h.media_id, on);
 }
 
-void MediaRelay::Engine::OnMedia(Connection* c, const PacketHeader& h, std::shared_ptr<std::vector<BYTE>> packet) {
+void MediaRelay::Engine::OnMedia(Connection* c, const PacketHeader& h, std::shared_ptr<PacketBytes> packet) {
     RV_UINT32 width = 0, height = 0;
     bool ok = CheckMediaBody(h, packet->data() + kHeaderSize, &width, &height);
     if (!ok) {

@@ -23,7 +23,8 @@ struct VideoRenderManager::Render {
     RECT resolution;
     BOOL shown = TRUE;
     RV_INT32 mode = RENDER_MODE_RATIO;
-    std::vector<BYTE> pending;
+    mediastandin::PacketBytes pending;  // the picture starts at pending_offset
+    RV_UINT32 pending_offset = 0;
     RV_UINT32 pending_width = 0, pending_height = 0;
     bool has_pending = false;
 
@@ -33,7 +34,8 @@ struct VideoRenderManager::Render {
     VideoRawDataCallBack callback = nullptr;
 
     // The render thread's own.
-    std::vector<BYTE> drawing;
+    mediastandin::PacketBytes drawing;
+    RV_UINT32 drawing_offset = 0;
 };
 
 int VideoRenderManager::LiveObjectCount() { return g_live; }
@@ -53,6 +55,7 @@ VideoRenderManager::~VideoRenderManager() {
 void* VideoRenderManager::Face(REFIID riid) {
     if (riid == IID_IVideoRenderManager) return static_cast<IVideoRenderManager*>(this);
     if (riid == IID_IVideoRenderInput) return static_cast<IVideoRenderInput*>(this);
+    if (riid == IID_IVideoRenderTakeInput) return static_cast<IVideoRenderTakeInput*>(this);
     if (riid == IID_IVideoFrameSink) return static_cast<IVideoFrameSink*>(this);
     return nullptr;
 }
@@ -138,26 +141,49 @@ HRESULT VideoRenderManager::SetResolution(RV_UINT32 nRenderID, const RECT* pRect
     return Modify(nRenderID, [&](Render& r) { r.resolution = *pRect; });
 }
 
+bool VideoRenderManager::CheckFrame(RV_UINT32 id, const BITMAPINFOHEADER* header, size_t length, RV_UINT32* width,
+                                    RV_UINT32* height) {
+    if (header->biWidth <= 0 || header->biHeight <= 0 || header->biWidth > 8192 || header->biHeight > 8192) {
+        mediastandin::MediaLog("VideoRenderManager: frame of %d x %d for render %u, dropped.\n", header->biWidth,
+                               header->biHeight, id);
+        return false;
+    }
+    *width = static_cast<RV_UINT32>(header->biWidth);
+    *height = static_cast<RV_UINT32>(header->biHeight);
+    if (length < static_cast<size_t>(*width) * *height * 3 / 2) {
+        mediastandin::MediaLog("VideoRenderManager: frame of %zu bytes for %u x %u on render %u, dropped.\n", length,
+                               *width, *height, id);
+        return false;
+    }
+    return true;
+}
+
 HRESULT VideoRenderManager::DeliverFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader, const BYTE* pData,
                                          RV_UINT32 nLength) {
     if (!pHeader || !pData) return E_POINTER;
-    if (pHeader->biWidth <= 0 || pHeader->biHeight <= 0 || pHeader->biWidth > 8192 || pHeader->biHeight > 8192) {
-        mediastandin::MediaLog("VideoRenderManager: frame of %d x %d for render %u, dropped.\n", pHeader->biWidth,
-                               pHeader->biHeight, nRenderID);
-        return E_INVALIDARG;
-    }
-    RV_UINT32 width = static_cast<RV_UINT32>(pHeader->biWidth), height = static_cast<RV_UINT32>(pHeader->biHeight);
-    RV_UINT32 size = width * height * 3 / 2;
-    if (nLength < size) {
-        mediastandin::MediaLog("VideoRenderManager: frame of %u bytes for %u x %u on render %u, dropped.\n", nLength,
-                               width, height, nRenderID);
-        return E_INVALIDARG;
-    }
+    RV_UINT32 width = 0, height = 0;
+    if (!CheckFrame(nRenderID, pHeader, nLength, &width, &height)) return E_INVALIDARG;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto it = m_renders.find(nRenderID);
         if (it == m_renders.end()) return E_HANDLE;
         Store(nRenderID, *it->second, width, height, pData);
+    }
+    m_wake.notify_one();
+    return S_OK;
+}
+
+HRESULT VideoRenderManager::TakeFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader,
+                                      mediastandin::PacketBytes* pBuffer, RV_UINT32 nOffset) {
+    if (!pHeader || !pBuffer) return E_POINTER;
+    RV_UINT32 width = 0, height = 0;
+    const size_t length = pBuffer->size() > nOffset ? pBuffer->size() - nOffset : 0;
+    if (!CheckFrame(nRenderID, pHeader, length, &width, &height)) return E_INVALIDARG;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_renders.find(nRenderID);
+        if (it == m_renders.end()) return E_HANDLE;
+        Take(nRenderID, *it->second, width, height, pBuffer, nOffset);
     }
     m_wake.notify_one();
     return S_OK;
@@ -180,6 +206,18 @@ void VideoRenderManager::Store(RV_UINT32 id, Render& r, RV_UINT32 width, RV_UINT
     RV_UINT32 size = width * height * 3 / 2;
     r.pending.resize(size);
     std::memcpy(r.pending.data(), data, size);
+    r.pending_offset = 0;
+    MarkPending(id, r, width, height);
+}
+
+void VideoRenderManager::Take(RV_UINT32 id, Render& r, RV_UINT32 width, RV_UINT32 height,
+                              mediastandin::PacketBytes* buffer, RV_UINT32 offset) {
+    r.pending.swap(*buffer);
+    r.pending_offset = offset;
+    MarkPending(id, r, width, height);
+}
+
+void VideoRenderManager::MarkPending(RV_UINT32 id, Render& r, RV_UINT32 width, RV_UINT32 height) {
     r.pending_width = width;
     r.pending_height = height;
     if (!r.has_pending) m_ready.push_back(id);
@@ -197,7 +235,9 @@ void VideoRenderManager::Run() {
         if (it == m_renders.end()) continue;
         RenderPtr render = it->second;
         render->drawing.swap(render->pending);
+        render->drawing_offset = render->pending_offset;
         render->has_pending = false;
+        const RV_UINT32 size = render->pending_width * render->pending_height * 3 / 2;
         BITMAPINFOHEADER header{};
         header.biSize = sizeof(header);
         header.biWidth = static_cast<LONG>(render->pending_width);
@@ -205,13 +245,12 @@ void VideoRenderManager::Run() {
         header.biPlanes = 1;
         header.biBitCount = 12;
         header.biCompression = 0x30323449;  // "I420"
-        header.biSizeImage = static_cast<DWORD>(render->drawing.size());
+        header.biSizeImage = static_cast<DWORD>(size);
         lock.unlock();
         {
             std::lock_guard<std::recursive_mutex> guard(render->callback_lock);
             if (render->callback) {
-                render->callback(render->object, &header, render->drawing.data(),
-                                 static_cast<RV_UINT32>(render->drawing.size()));
+                render->callback(render->object, &header, render->drawing.data() + render->drawing_offset, size);
             }
         }
         render.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the outside video render manager: renders addressed by a
 // non-zero id, each taking frames through IVideoRenderInput (one render) or
-// IVideoFrameSink (every render: a camera feeds its own manager so) and
+// IVideoFrameSink (every render: a camera feeds its own manager so), or
+// taking a received picture's buffer through IVideoRenderTakeInput, and
 // handing the newest one to its raw-data callback on the manager's render
 // thread. There
 // is no screen here: position, view, display mode and resolution are kept
@@ -25,12 +26,13 @@
 
 #include "avcore/IVideoDevice.h"
 #include "avcore/IVideoRenderManager.h"
+#include "mediastandin/VideoRenderTakeInput.h"
 #include "standinentry/StandinComponent.h"
 
 namespace renderstandin {
 
 class VideoRenderManager final
-    : public standinentry::Component<IVideoRenderManager, IVideoRenderInput, IVideoFrameSink> {
+    : public standinentry::Component<IVideoRenderManager, IVideoRenderInput, IVideoRenderTakeInput, IVideoFrameSink> {
 public:
     // Starts the render thread; created with one reference.
     VideoRenderManager();
@@ -47,6 +49,8 @@ public:
 
     HRESULT DeliverFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader, const BYTE* pData,
                          RV_UINT32 nLength) override;
+    HRESULT TakeFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader, mediastandin::PacketBytes* pBuffer,
+                      RV_UINT32 nOffset) override;
     void OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const BYTE* data, RV_UINT32 length) override;
 
     // Managers and renders alive in the process.
@@ -63,8 +67,16 @@ private:
     RenderPtr Find(RV_UINT32 id);
     template <typename Change>
     HRESULT Modify(RV_UINT32 id, Change change);
-    // Under m_lock: the render's pending frame becomes this one.
+    // Under m_lock: the render's pending frame becomes a copy of this one.
     void Store(RV_UINT32 id, Render& render, RV_UINT32 width, RV_UINT32 height, const BYTE* data);
+    // Under m_lock: the render's pending frame becomes the one at offset in
+    // *buffer, which gets the render's older pending buffer.
+    void Take(RV_UINT32 id, Render& render, RV_UINT32 width, RV_UINT32 height, mediastandin::PacketBytes* buffer,
+              RV_UINT32 offset);
+    void MarkPending(RV_UINT32 id, Render& render, RV_UINT32 width, RV_UINT32 height);
+    // The picture size of a frame header, false (logged) when out of bounds or longer than length.
+    static bool CheckFrame(RV_UINT32 id, const BITMAPINFOHEADER* header, size_t length, RV_UINT32* width,
+                           RV_UINT32* height);
 
     std::mutex m_lock;
     std::condition_variable m_wake;

@@ -246,14 +246,21 @@ private:
 // Records the pictures a render's raw-data callback is given.
 class FrameRecorder {
 public:
+    // Checksums every picture by default; a benchmark that only counts
+    // pictures asks for kCountOnly, so reading each byte does not weigh on
+    // what it measures (WaitChecksum then never matches).
+    enum Mode { kChecksums, kCountOnly };
+    explicit FrameRecorder(Mode mode = kChecksums) : m_mode(mode) {}
+
     static LONG Callback(LPVOID object, BITMAPINFOHEADER* header, PBYTE data, RV_UINT32 length) {
         auto* self = static_cast<FrameRecorder*>(object);
+        const RV_UINT32 checksum = self->m_mode == kChecksums ? Checksum(data, length) : 0;
         std::lock_guard<std::mutex> guard(self->m_lock);
         ++self->m_count;
         self->m_width = header->biWidth;
         self->m_height = header->biHeight;
         self->m_length = length;
-        self->m_checksum = Checksum(data, length);
+        self->m_checksum = checksum;
         self->m_changed.notify_all();
         return 0;
     }
@@ -263,6 +270,7 @@ public:
     }
     // Waits for a picture with this checksum.
     bool WaitChecksum(RV_UINT32 checksum) {
+        if (m_mode != kChecksums) return false;
         std::unique_lock<std::mutex> lock(m_lock);
         return WaitUntil(lock, m_changed, [&] { return m_count > 0 && m_checksum == checksum; });
     }
@@ -284,6 +292,7 @@ public:
     }
 
 private:
+    const Mode m_mode;
     std::mutex m_lock;
     std::condition_variable m_changed;
     RV_UINT64 m_count = 0;

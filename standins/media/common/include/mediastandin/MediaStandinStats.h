@@ -1,6 +1,7 @@
 #pragma once
 // What the media processor stand-in has done, for tests and benchmarks:
 // reached through QueryInterface(IID_IMediaStandinStats) on the processor.
+#include "avcore/IMultiAVMP.h"
 #include "wbaselib/unknwn.h"
 
 inline constexpr _GUID IID_IMediaStandinStats = {
@@ -12,12 +13,17 @@ struct MediaStandinStats {
     RV_UINT64 media_dropped = 0;     // queued, then replaced by a newer one before it was written
     RV_UINT64 media_received = 0;    // frames and blocks received for its receptions
     RV_UINT64 patterns_shown = 0;    // test pictures given to renders of channels without a sender
+    RV_UINT64 video_over_rate = 0;   // pictures of its sources dropped above their source's frame-rate limit
+    RV_UINT64 video_scaled = 0;      // pictures of its sources scaled down to their source's size limit
     RV_UINT32 streams_demanded = 0;  // of its sources, how many someone receives now
     RV_UINT32 logged_in = 0;         // 1 while logged in to the relay
 };
 
 struct IMediaStandinStats : public IUnknown {
     virtual void GetStats(MediaStandinStats* pStats) = 0;
+    // The limits SetVideoSourceMaxParam last gave video source bMediaID:
+    // S_OK, or S_FALSE (and *pParam all 0) when it was given none.
+    virtual HRESULT GetVideoSourceMaxParam(BYTE bMediaID, VideoMaxParam* pParam) = 0;
 
 protected:
     ~IMediaStandinStats() = default;

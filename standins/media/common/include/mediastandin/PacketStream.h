@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "mediastandin/MediaRelayProtocol.h"
+#include "mediastandin/PacketBytes.h"
 
 namespace mediastandin {
 
-// One whole packet, header included; shared by every queue it is forwarded to.
-typedef std::shared_ptr<const std::vector<BYTE>> PacketPtr;
+// One whole packet; shared by every queue it is forwarded to.
+typedef std::shared_ptr<const PacketBytes> PacketPtr;
 
 // A header-only packet (ANNOUNCE, SUBSCRIBE, DEMAND, SOURCE_STATE).
 PacketPtr MakeBarePacket(RV_UINT8 kind, RV_UINT32 user, RV_UINT8 type, RV_UINT8 id, RV_UINT8 flag);
@@ -31,20 +32,28 @@ bool CheckMediaBody(const PacketHeader& header, const BYTE* body, RV_UINT32* wid
 typedef std::tuple<RV_UINT32, RV_UINT8, RV_UINT8> StreamKey;
 
 // Splits the byte stream into packets. A body longer than kMaxBodyLength
-// cannot be skipped safely and ends the stream.
+// cannot be skipped safely and ends the stream. The buffer of the last large
+// packet handed out is filled again with the next large one once nobody
+// holds it any more (no allocation and fresh pages per picture), so every
+// packet it hands out stays on the reader's thread, or leaves it only by a
+// swap of its bytes under a lock.
 class PacketReader {
 public:
     enum Result { READ_MORE, READ_CLOSED, READ_FAILED, READ_TOO_LONG };
 
     // Reads what the socket holds, appending every completed packet to *out.
     // READ_MORE while the connection lasts; the others end it.
-    Result ReadFrom(int fd, std::vector<std::shared_ptr<std::vector<BYTE>>>* out);
+    Result ReadFrom(int fd, std::vector<std::shared_ptr<PacketBytes>>* out);
 
 private:
     BYTE m_header[kHeaderSize] = {};
     RV_UINT32 m_header_got = 0;
-    std::shared_ptr<std::vector<BYTE>> m_packet;  // header and body being filled
+    // Packets from this size on keep their buffer for the next one.
+    static constexpr size_t kReuseFrom = 64 * 1024;
+
+    std::shared_ptr<PacketBytes> m_packet;  // header and body being filled
     RV_UINT32 m_body_got = 0;
+    std::shared_ptr<PacketBytes> m_last;  // the last large packet handed out
 };
 
 // What waits to be written to one socket: control packets in order, and per

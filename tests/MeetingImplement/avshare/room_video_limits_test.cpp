@@ -1,0 +1,161 @@
+// The room's video limits reach the media processor through the share
+// component, for a camera and for a shared media file: two meetings of one
+// process as two clients of one room, logged in to a media relay on
+// 127.0.0.1, A in a room that allows 320 x 180 at 5 frames a second. The
+// processor holds the limits for each source, and the file's 640 x 360
+// pictures at 25 a second reach B scaled to 320 x 180 with the pictures
+// above the rate dropped.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "AVShareTestEnv.h"
+#include "FrameRecorder.h"
+#include "avcore/IMediaGraber.h"
+#include "mediarelay/MediaRelay.h"
+#include "mediastandin/MediaStandinStats.h"
+
+namespace {
+
+using namespace avsharetest;
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplication);
+
+constexpr RV_UINT32 kUserA = 1001;
+constexpr RV_UINT32 kUserB = 1002;
+constexpr RV_UINT32 kRoomWidth = 320, kRoomHeight = 180, kRoomRate = 5, kRoomBitrate = 512;
+
+// A media file of the grabber's raw container: frames of width x height at
+// 25 a second, no sound.
+std::string WriteVideoFile(RV_UINT32 width, RV_UINT32 height, int frames) {
+    const std::string path = "/tmp/corvana-limits-" + std::to_string(getpid()) + ".cvm";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const RV_UINT32 rate = 25, sample_rate = 0;
+    const RV_UINT16 channels = 0, bits = 16;
+    std::fwrite("CVMEDIA\1", 1, 8, f);
+    std::fwrite(&width, 4, 1, f);
+    std::fwrite(&height, 4, 1, f);
+    std::fwrite(&rate, 4, 1, f);
+    std::fwrite(&sample_rate, 4, 1, f);
+    std::fwrite(&channels, 2, 1, f);
+    std::fwrite(&bits, 2, 1, f);
+    const RV_UINT32 frame_bytes = width * height * 3 / 2;
+    for (int i = 0; i < frames; ++i) {
+        std::vector<BYTE> frame(frame_bytes, 128);
+        std::fill(frame.begin(), frame.begin() + width * height, static_cast<BYTE>(16 + i % 200));
+        std::fwrite("VID0", 1, 4, f);
+        std::fwrite(&frame_bytes, 4, 1, f);
+        std::fwrite(frame.data(), 1, frame.size(), f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+class RoomVideoLimitsTest : public AppFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(relay.Start(0));
+        AppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        data_b = AddMeeting();
+        ASSERT_NE(data_b, nullptr);
+        av_b = data_b->av_share;
+        ASSERT_NE(av_b, nullptr);
+        RoomSetup setup_a, setup_b;
+        setup_a.user = kUserA;
+        setup_b.user = kUserB;
+        setup_a.relay_port = setup_b.relay_port = relay.Port();
+        WriteRoom(data, setup_a);
+        WriteRoom(data_b, setup_b);
+        // A's room allows less than the camera and the file give.
+        meetingcore::RoomConfig room = *data->GetMeetingConfig()->ReadRoomConfig();
+        room.video_width = kRoomWidth;
+        room.video_height = kRoomHeight;
+        room.video_framerate = kRoomRate;
+        room.video_bitrate = kRoomBitrate;
+        data->GetMeetingConfig()->WriteRoomConfig(room);
+        ASSERT_TRUE(av->LoginMultiAVMP(nullptr, &observer_a));
+        ASSERT_TRUE(av_b->LoginMultiAVMP(nullptr, &observer_b));
+        appenv::RunUntil([&] { return !observer_a.calls.empty() && !observer_b.calls.empty(); });
+        ASSERT_EQ(observer_a.calls, std::vector<std::string>{"ligined 0"});
+        ASSERT_EQ(observer_b.calls, std::vector<std::string>{"ligined 0"});
+        meetingcore::RoomUserInfo user_a;
+        user_a.id = kUserA;
+        data_b->GetUserManager()->AddUser(user_a);
+    }
+    void TearDown() override {
+        if (stats) stats->Release();
+        stats = nullptr;
+        if (view_b.render_id && av_b) av_b->DestroyVideoView(&view_b, true);
+        if (av) av->StopMediaShare();
+        AppFixture::TearDown();
+        relay.Stop();
+        if (!file.empty()) std::remove(file.c_str());
+    }
+
+    IMediaStandinStats* StatsOfA() {
+        if (!stats && av->GetMultiAVMP()) {
+            av->GetMultiAVMP()->QueryInterface(IID_IMediaStandinStats, reinterpret_cast<void**>(&stats));
+        }
+        return stats;
+    }
+    MediaStandinStats CountsOfA() {
+        MediaStandinStats s;
+        if (StatsOfA()) StatsOfA()->GetStats(&s);
+        return s;
+    }
+    // Asserts that the processor holds the room's limits for video source id.
+    void ExpectRoomLimits(BYTE id) {
+        ASSERT_NE(StatsOfA(), nullptr);
+        VideoMaxParam held;
+        EXPECT_EQ(S_OK, StatsOfA()->GetVideoSourceMaxParam(id, &held)) << "source " << int(id);
+        EXPECT_EQ(static_cast<RV_INT32>(kRoomWidth), held.nMaxWidth) << "source " << int(id);
+        EXPECT_EQ(static_cast<RV_INT32>(kRoomHeight), held.nMaxHeight) << "source " << int(id);
+        EXPECT_EQ(static_cast<RV_INT32>(kRoomRate), held.nMaxFrameRate) << "source " << int(id);
+        EXPECT_EQ(static_cast<RV_INT32>(kRoomBitrate * 1000), held.nMaxBitrate) << "source " << int(id);
+    }
+
+    mediarelay::MediaRelay relay;
+    MeetingDataContainer* data_b = nullptr;
+    AVShareComponent* av_b = nullptr;
+    LoginObserver observer_a, observer_b;
+    meetingcore::VideoViewInfo view_b;
+    FrameMarks received;
+    IMediaStandinStats* stats = nullptr;  // one reference, taken on first use
+    std::string file;
+};
+
+TEST_F(RoomVideoLimitsTest, ACamerasSourceHoldsTheRoomsLimits) {
+    std::vector<int> cameras;
+    av->GetLocalVideoDevice(cameras);
+    ASSERT_FALSE(cameras.empty());
+    for (int id : cameras) ExpectRoomLimits(static_cast<BYTE>(id));
+}
+
+TEST_F(RoomVideoLimitsTest, ASharedFileGoesOutAtTheRoomsSizeAndRate) {
+    file = WriteVideoFile(640, 360, 250);
+    ASSERT_FALSE(file.empty());
+    WMEDIAINFO info;
+    ASSERT_TRUE(av->StartMediaShare(file.c_str(), &info));
+    ASSERT_EQ(info.bHasVideo, 1);
+    ExpectRoomLimits(SHARE_MEDIAID);
+
+    view_b.user = kUserA;
+    view_b.channel = SHARE_MEDIAID;
+    view_b.area = RECT{0, 0, 320, 240};
+    ASSERT_TRUE(av_b->CreateRemoteVideoView(&view_b, nullptr, &received, OnRawFrame));
+    av_b->RecvVideo(&view_b, 2);
+    // The file plays 25 pictures a second; the room allows 5.
+    EXPECT_TRUE(appenv::RunUntil([&] { return received.Count() >= 3 && CountsOfA().video_over_rate >= 3; }))
+        << "received " << received.Count() << ", dropped above the rate " << CountsOfA().video_over_rate;
+    for (const FrameMark& m : received.Marks()) {
+        EXPECT_EQ(kRoomWidth, m.width);
+        EXPECT_EQ(kRoomHeight, m.height);
+    }
+    EXPECT_GE(CountsOfA().video_scaled, 3u);
+}
+
+}  // namespace
