@@ -48,6 +48,8 @@ public:
     HRESULT DeliverFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader, const BYTE* pData,
                          RV_UINT32 nLength) override;
     void OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const BYTE* data, RV_UINT32 length) override;
+    // Only a render shows the camera.
+    bool WantsFrames() override;
 
     // Managers and renders alive in the process.
     static int LiveObjectCount();
