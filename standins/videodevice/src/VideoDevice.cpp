@@ -202,6 +202,16 @@ void VideoDevice::Paint(std::vector<BYTE>* frame, RV_UINT32 width, RV_UINT32 hei
     std::memset(v, static_cast<BYTE>(128 - static_cast<BYTE>(camera * 16)), width * height / 4);
 }
 
+bool VideoDevice::SinkWantsFrames() {
+    std::lock_guard<std::recursive_mutex> hold(m_deliver);
+    std::vector<IVideoFrameSink*> sinks;
+    {
+        std::lock_guard<std::mutex> guard(m_state);
+        sinks = m_sinks;
+    }
+    return std::any_of(sinks.begin(), sinks.end(), [](IVideoFrameSink* sink) { return sink->WantsFrames(); });
+}
+
 void VideoDevice::Capture() {
     std::vector<BYTE> frame;
     RV_UINT32 tick = 0;
@@ -227,6 +237,7 @@ void VideoDevice::Capture() {
                 continue;
             }
         }
+        if (!SinkWantsFrames()) continue;  // nobody shows or sends the camera: no picture is taken
         Paint(&frame, width, height, tick++, camera);
         std::lock_guard<std::recursive_mutex> hold(m_deliver);
         std::vector<IVideoFrameSink*> sinks;

@@ -2,7 +2,9 @@
 // Stand-in for the outside video device: one object per camera. Once a
 // SetVideoParam names one of its cameras (CapParam.nCapDevIndex = the
 // camera's nDeviceID) it captures on its own thread: a moving I420 test
-// pattern at the accepted size and frame rate, handed to every frame sink.
+// pattern at the accepted size and frame rate, handed to every frame sink,
+// but only while some sink wants pictures (as a real camera's driver costs
+// nothing while no picture is taken).
 // Its render manager is made on the first QueryInterface for
 // IID_IVideoRenderManager through the component factory and added as a frame
 // sink when it offers IVideoFrameSink.
@@ -46,6 +48,7 @@ private:
 
     HRESULT RenderManager(void** ppv);
     void Capture();
+    bool SinkWantsFrames();
     void Paint(std::vector<BYTE>* frame, RV_UINT32 width, RV_UINT32 height, RV_UINT32 tick, RV_INT32 camera);
 
     IComponentFactory* m_factory;  // one reference while not null

@@ -1,6 +1,7 @@
 #pragma once
 // What a camera produced and what a raw-frame callback received, by size and
 // checksum, from the threads that deliver them.
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -66,6 +67,19 @@ public:
         marks.Add({width, height, Checksum(data, width * height * 3 / 2)});
     }
     FrameMarks marks;
+};
+
+// A frame sink on the sending camera that wants no pictures of its own and
+// counts how often the camera asked it.
+class IdleTap final : public IVideoFrameSink {
+public:
+    void OnVideoFrame(RV_UINT32, RV_UINT32, const BYTE*, RV_UINT32) override { ++pictures; }
+    bool WantsFrames() override {
+        ++asked;
+        return false;
+    }
+    std::atomic<int> asked{0};
+    std::atomic<int> pictures{0};
 };
 
 // The raw-frame callback of a view; object is the FrameMarks.

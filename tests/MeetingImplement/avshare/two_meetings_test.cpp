@@ -48,6 +48,7 @@ protected:
     }
     void TearDown() override {
         if (tapped) tapped->RemoveFrameSink(&tap);
+        if (tapped) tapped->RemoveFrameSink(&idle);
         if (view_b.render_id && av_b) av_b->DestroyVideoView(&view_b, true);
         if (view_a.render_id) av->DestroyVideoView(&view_a, false);
         AppFixture::TearDown();
@@ -90,6 +91,7 @@ protected:
     meetingcore::VideoViewInfo view_a, view_b;
     IVideoDevice* tapped = nullptr;
     CameraTap tap;
+    IdleTap idle;
     FrameMarks received;
 };
 
@@ -102,6 +104,33 @@ TEST_F(TwoMeetingsTest, CameraPicturesReachTheOtherClientsRawFrameCallback) {
     const FrameMark sent = tap.marks.Marks().back();
     EXPECT_GT(sent.width, 0u);
     EXPECT_GT(sent.height, 0u);
+}
+
+// Fault: with the camera off (no local view, nobody receiving it) the camera
+// still took a picture at every frame time.
+TEST_F(TwoMeetingsTest, CameraNobodyShowsOrReceivesTakesAndSendsNoPicture) {
+    // Reach A's camera through a local view, then close the view.
+    BYTE channel = TapCameraA();
+    ASSERT_NE(tapped, nullptr);
+    tapped->RemoveFrameSink(&tap);
+    av->DestroyVideoView(&view_a, false);
+    ASSERT_EQ(tapped->AddFrameSink(&idle), S_OK);
+    const RV_UINT64 queued = StatsOf(av).media_queued;
+    const int pictures = idle.pictures.load();
+    const int asked = idle.asked.load();
+    ASSERT_TRUE(appenv::RunUntil([&] { return idle.asked.load() >= asked + 3; }));
+    // A picture taken just before the view closed may still arrive; none after it.
+    const int closed = idle.pictures.load();
+    const int later = idle.asked.load();
+    ASSERT_TRUE(appenv::RunUntil([&] { return idle.asked.load() >= later + 3; }));
+    EXPECT_EQ(idle.pictures.load(), closed) << "no picture taken, " << pictures << " before";
+    EXPECT_EQ(StatsOf(av).media_queued, queued) << "nothing sent to the relay";
+
+    // Once B receives the camera, pictures are taken and reach B.
+    ReceiveCameraOnB(channel);
+    EXPECT_TRUE(appenv::RunUntil([&] { return idle.pictures.load() > closed && received.Count() > 0; }))
+        << "camera pictures " << idle.pictures.load() << ", received " << received.Count();
+    EXPECT_GT(StatsOf(av).media_queued, queued);
 }
 
 TEST_F(TwoMeetingsTest, ToneReachesTheOtherClientsPlaybackSource) {

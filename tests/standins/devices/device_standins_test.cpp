@@ -235,6 +235,57 @@ struct RawFrames {
     std::atomic<RV_UINT32> length{0};
 };
 
+// A sink that says whether it wants pictures and counts how often it was asked.
+struct Choosy : IVideoFrameSink {
+    virtual ~Choosy() = default;
+    void OnVideoFrame(RV_UINT32, RV_UINT32, const BYTE*, RV_UINT32) override { ++pictures; }
+    bool WantsFrames() override {
+        ++asked;
+        return wants.load();
+    }
+    std::atomic<bool> wants{false};
+    std::atomic<int> asked{0};
+    std::atomic<int> pictures{0};
+};
+
+// Fault: the camera painted and handed out pictures while nothing showed or sent them.
+TEST_F(DeviceStandins, CameraTakesPicturesOnlyWhileASinkWantsThem) {
+    IVideoDevice* camera = Create<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    ASSERT_NE(camera, nullptr);
+    // The camera's own render manager is a sink too; without a render it wants nothing.
+    IVideoRenderManager* render = nullptr;
+    ASSERT_EQ(camera->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&render)), S_OK);
+    ASSERT_NE(render, nullptr);
+    Choosy sink;
+    ASSERT_EQ(camera->AddFrameSink(&sink), S_OK);
+    Video_Param p = Param(0, 160, 120, 30);
+    ASSERT_EQ(camera->SetVideoParam(&p), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= 3; }));
+    EXPECT_EQ(sink.pictures.load(), 0) << "no sink wants pictures";
+
+    // A render of the camera wants them, and every sink gets what is taken.
+    RV_UINT32 id = 0;
+    ASSERT_EQ(render->CreateRender(nullptr, nullptr, &id), S_OK);
+    RawFrames frames;
+    ASSERT_EQ(render->SetRawDataCallBack(id, &frames, &RawFrames::Callback), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return frames.count.load() >= 1 && sink.pictures.load() >= 1; }));
+    render->SetRawDataCallBack(id, nullptr, nullptr);
+    render->DestroyRender(id);
+
+    // Once the render is gone the camera stops; the sink wanting pictures starts it again.
+    const int asked = sink.asked.load();
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= asked + 3; }));
+    const int taken = sink.pictures.load();
+    const int later = sink.asked.load();
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= later + 3; }));
+    EXPECT_EQ(sink.pictures.load(), taken) << "the camera stopped with its render";
+    sink.wants = true;
+    ASSERT_TRUE(WaitFor([&] { return sink.pictures.load() > taken; }));
+    camera->RemoveFrameSink(&sink);
+    render->Release();
+    camera->Release();
+}
+
 TEST_F(DeviceStandins, CamerasRenderManagerShowsTheCamera) {
     IVideoDevice* camera = Create<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
     ASSERT_NE(camera, nullptr);

@@ -23,6 +23,9 @@ inline constexpr _GUID IID_IVideoFrameSink = {
 class IVideoFrameSink {
 public:
     virtual void OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const BYTE* data, RV_UINT32 length) = 0;
+    // Asked on the capture thread before each picture: a camera captures no
+    // picture while none of its sinks wants one (nothing shown, nothing sent).
+    virtual bool WantsFrames() { return true; }
 
 protected:
     ~IVideoFrameSink() = default;
@@ -42,7 +45,8 @@ struct IVideoDevice : public IUnknown {
     virtual HRESULT GetVideoInputInfo(int nInputIndex, RV_WCHAR* szName, RV_UINT32 nSize, LONG* pInputType) = 0;
     virtual void Enable(BOOL bEnable) = 0;
     // Pictures go to every added sink (not owned, no reference) while the
-    // camera captures, at the size and rate of its last accepted parameters;
+    // camera captures and some sink wants them, at the size and rate of its
+    // last accepted parameters;
     // once RemoveFrameSink has returned the sink is called no more.
     // E_POINTER for null; adding a sink twice keeps one entry.
     virtual HRESULT AddFrameSink(IVideoFrameSink* pSink) = 0;

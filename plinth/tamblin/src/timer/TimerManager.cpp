@@ -49,8 +49,11 @@ RV_INT64 TimerManager::GetMsec() {
 
 RV_UINT32 TimerManager::ThreadProcEx() {
     while (!IsStopRequested()) {
-        // Returns early when a stop is requested.
-        WaitForThreadExit(5);
+        // Nothing can fall due between two ticks of the wheel: sleep to the
+        // next tick's start (the wait never ends early; a stop ends it at once).
+        const RV_INT64 now = GetMsec();
+        const RV_INT64 tick = static_cast<RV_INT64>(kRosTimerBaseTick);
+        WaitForThreadExit(static_cast<RV_UINT32>((now / tick + 1) * tick - now));
         if (IsStopRequested()) break;
         Task();
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide timer service: one wheel, one thread that advances it
-// about twice per 10 ms tick, and expiries delivered to each timer's notify
+// at the start of every 10 ms tick, and expiries delivered to each timer's notify
 // target as (nMsgID, wParam = timer id, lParam = timer_user_data).
 #include <chrono>
 

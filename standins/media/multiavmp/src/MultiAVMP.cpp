@@ -43,6 +43,11 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
         owner->SendMedia(this, data, size, width, height);
     }
 
+    bool WantsFrames() override {
+        std::lock_guard<std::mutex> guard(owner->m_lock);
+        return owner->Wanted(SourceKey(type, id));
+    }
+
     MultiAVMP* owner;
     BYTE type;
     BYTE id;
@@ -361,10 +366,7 @@ void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV
     VideoMaxParam limits;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        auto enabled = m_send_enabled.find(key);
-        bool wanted = m_up && m_link && (enabled == m_send_enabled.end() || enabled->second) &&
-                      std::find(m_demanded.begin(), m_demanded.end(), key) != m_demanded.end();
-        if (!wanted) {
+        if (!Wanted(key)) {
             ++m_unwanted;
             return;
         }
@@ -395,6 +397,12 @@ void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV
     if (!m_link || !m_up) return;
     m_link->PushMedia(StreamKey(user, source->type, source->id), source->type, std::move(packet));
     ++m_queued;
+}
+
+bool MultiAVMP::Wanted(const SourceKey& key) const {
+    auto enabled = m_send_enabled.find(key);
+    return m_up && m_link && (enabled == m_send_enabled.end() || enabled->second) &&
+           std::find(m_demanded.begin(), m_demanded.end(), key) != m_demanded.end();
 }
 
 std::unique_ptr<MultiAVMP::Source> MultiAVMP::Attach(BYTE type, BYTE id, IUnknown* component) {

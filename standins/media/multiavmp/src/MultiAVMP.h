@@ -99,6 +99,8 @@ private:
     void OnMedia(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet);
     void Notify(WPARAM w);
     // Called on a source's thread with what it produced.
+    // Under m_lock: someone receives the source and sending is on.
+    bool Wanted(const SourceKey& key) const;
     void SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV_UINT32 width, RV_UINT32 height);
     std::unique_ptr<Source> Attach(BYTE type, BYTE id, IUnknown* component);
     static void Detach(std::unique_ptr<Source> source);

@@ -202,6 +202,11 @@ void VideoRenderManager::OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const B
     m_wake.notify_one();
 }
 
+bool VideoRenderManager::WantsFrames() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_renders.empty();
+}
+
 void VideoRenderManager::Store(RV_UINT32 id, Render& r, RV_UINT32 width, RV_UINT32 height, const BYTE* data) {
     RV_UINT32 size = width * height * 3 / 2;
     r.pending.resize(size);

@@ -52,6 +52,8 @@ public:
     HRESULT TakeFrame(RV_UINT32 nRenderID, const BITMAPINFOHEADER* pHeader, mediastandin::PacketBytes* pBuffer,
                       RV_UINT32 nOffset) override;
     void OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const BYTE* data, RV_UINT32 length) override;
+    // Only a render shows the camera.
+    bool WantsFrames() override;
 
     // Managers and renders alive in the process.
     static int LiveObjectCount();
