@@ -13,6 +13,7 @@ command -v stress-ng >/dev/null 2>&1 || scripts/install-deps.sh stress-ng
 stress-ng --cpu "$(nproc)" --quiet &
 STRESS_PID=$!
 trap 'kill "$STRESS_PID" 2>/dev/null; wait "$STRESS_PID" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
 
 cd "$BUILD_DIR"
 for run in $(seq 1 "$RUNS"); do
