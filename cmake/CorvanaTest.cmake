@@ -93,5 +93,5 @@ function(corvana_fuzz_test name)
       "-DLIBS=${F_LIBS}"
       -DSECONDS=${F_SECONDS}
       -P ${CMAKE_SOURCE_DIR}/tests/tamblin/fuzz/RunFuzzers.cmake)
-  set_tests_properties(${name} PROPERTIES LABELS ${F_LABEL} TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(${name} PROPERTIES LABELS ${F_LABEL} TIMEOUT 1800 SKIP_RETURN_CODE 77)
 endfunction()

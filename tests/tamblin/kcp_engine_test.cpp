@@ -134,6 +134,7 @@ TEST_P(KcpLinkTest, MessagesFromOneByteTo64KiBArriveOnceInOrderAndWhole) {
     EXPECT_LT(ikcp_recv(link.b, buffer.data(), static_cast<int>(buffer.size())), 0);
     EXPECT_EQ(link.a->snd_size, 0u);
     EXPECT_EQ(ikcp_waitsnd(link.a), 0);
+    EXPECT_EQ(link.a->broken, 0u) << "late datagrams of a sound link do not break it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KcpLinkTest,
@@ -309,6 +310,100 @@ TEST(KcpSettingsTest, ExportedConstantsHaveTheirValues) {
     EXPECT_EQ(IKCP_PROBE_INIT, 7000u);
     EXPECT_EQ(IKCP_PROBE_LIMIT, 120000u);
     EXPECT_EQ(IKCP_SND_QUE_MAX, 2048u);
+}
+
+// One segment as the wire carries it, without data.
+std::string Segment(IUINT32 cmd, IUINT8 frg, IUINT16 wnd, IUINT32 sn, IUINT32 una) {
+    std::string seg(24, '\0');
+    auto put = [&](int off, IUINT32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) seg[off + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, tamblin::kKcpConversation, 4);
+    put(4, cmd, 1);
+    put(5, frg, 1);
+    put(6, wnd, 2);
+    put(12, sn, 4);
+    put(16, una, 4);
+    return seg;
+}
+
+// Fault: a flipped bit in a fragment count or an acknowledgement was taken
+// as it came and stalled the session for good: a head message waiting for
+// fragments no window can hold, data freed that never arrived.
+TEST(KcpDamageTest, ImpossibleHeadersAreRefusedAndLeaveTheEngineAlone) {
+    Captured out;
+    ikcpcb* a = CreateSessionKcp(&out, &Capture, 0);
+    ASSERT_EQ(ikcp_send(a, "one", 3), 0);
+    ikcp_update(a, 10);
+    ASSERT_EQ(a->snd_nxt, 1u);
+    std::string ack = Segment(IKCP_CMD_ACK, 0, 128, 0, 2);
+    EXPECT_EQ(ikcp_input(a, ack.data(), static_cast<long>(ack.size())), -4) << "acknowledges what was never sent";
+    EXPECT_EQ(a->nsnd_buf, 1u);
+    std::string push = Segment(IKCP_CMD_PUSH, 128, 128, 0, 0);
+    EXPECT_EQ(ikcp_input(a, push.data(), static_cast<long>(push.size())), -5) << "more fragments than the window";
+    EXPECT_EQ(a->nrcv_buf + a->nrcv_que, 0u);
+    push = Segment(IKCP_CMD_PUSH, 127, 128, 0, 0);
+    EXPECT_EQ(ikcp_input(a, push.data(), static_cast<long>(push.size())), 0) << "the largest message that fits";
+    ikcp_release(a);
+}
+
+TEST(KcpDamageTest, APeerThatKeepsMissingFreedDataBreaksTheLinkAndALateDatagramDoesNot) {
+    Captured out;
+    ikcpcb* a = CreateSessionKcp(&out, &Capture, 0);
+    auto input = [&](IUINT32 sn, IUINT32 una) {
+        const std::string ack = Segment(IKCP_CMD_ACK, 0, 128, sn, una);
+        return ikcp_input(a, ack.data(), static_cast<long>(ack.size()));
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ikcp_send(a, "abc", 3), 0);
+    ikcp_update(a, 10);
+    ASSERT_EQ(a->snd_nxt, 3u);
+    // The peer has sn 0 and 1; late copies of its first acknowledgement
+    // (still missing sn 0) keep coming between its fresh ones: no break.
+    ASSERT_EQ(input(0, 1), 0);
+    ASSERT_EQ(input(1, 2), 0);
+    ASSERT_EQ(a->snd_una, 2u);
+    for (IUINT32 t = 20; t < 20000; t += 10) {
+        ikcp_update(a, t);
+        ASSERT_EQ(input(0, 0), 0);
+        if (t % 300 == 0) {
+            ASSERT_EQ(input(1, 2), 0);
+        }
+    }
+    EXPECT_EQ(a->broken, 0u);
+
+    // A damaged acknowledgement frees sn 2, which the peer never got: it
+    // keeps asking for it, and the link breaks after a few seconds of that.
+    ASSERT_EQ(input(2, 2), 0);
+    ASSERT_EQ(a->nsnd_buf, 0u);
+    IUINT32 t = 20000;
+    for (; t < 40000 && a->broken == 0; t += 10) {
+        ASSERT_EQ(ikcp_send(a, "later", 5), 0);
+        out.datagrams.clear();
+        ikcp_update(a, t);
+        for (const std::vector<char>& d : out.datagrams) {
+            ASSERT_GE(d.size(), 24u);
+            const IUINT32 sn = static_cast<unsigned char>(d[12]) | static_cast<unsigned char>(d[13]) << 8;
+            ASSERT_EQ(input(sn, 2), 0);
+        }
+    }
+    EXPECT_NE(a->broken, 0u);
+    EXPECT_GE(t, 25000u) << "a few seconds of asking, not one late datagram";
+    ikcp_release(a);
+}
+
+TEST(KcpDamageTest, APushBeyondTheWindowIsAnsweredWithWhereTheReceiverStands) {
+    Captured out;
+    ikcpcb* b = CreateSessionKcp(&out, &Capture, 0);
+    std::string push = Segment(IKCP_CMD_PUSH, 0, 128, 500, 0);
+    ASSERT_EQ(ikcp_input(b, push.data(), static_cast<long>(push.size())), 0);
+    EXPECT_EQ(b->nrcv_buf, 0u);
+    ikcp_update(b, 10);
+    ASSERT_EQ(out.datagrams.size(), 1u);
+    ASSERT_EQ(out.datagrams[0].size(), 24u);
+    EXPECT_EQ(static_cast<IUINT32>(static_cast<unsigned char>(out.datagrams[0][4])), IKCP_CMD_WINS);
+    EXPECT_EQ(std::string(out.datagrams[0].begin() + 16, out.datagrams[0].begin() + 20), std::string(4, '\0'))
+        << "una 0: sn 0 is the one it misses";
+    ikcp_release(b);
 }
 
 TEST(KcpLinkDeathTest, TwentyTransmissionsOfOneSegmentMarkTheLinkDead) {

@@ -7,6 +7,8 @@ import MessageBox 1.0
 
 Item {
     id: root
+    // A bound for the waits that only a hang reaches, not a speed goal.
+    readonly property int hang: 60000
     width: 400
     height: 300
 
@@ -101,19 +103,19 @@ Item {
         when: windowShown
         function init() {
             stack.clear()
-            tryCompare(stack, "depth", 0)
+            tryCompare(stack, "depth", 0, hang)
         }
         function test_switch_back_pops_instead_of_copying() {
             var a = stack.switchPage("a")
             verify(a !== null)
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, hang)
             var b = stack.switchPage("b")
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, hang)
             stack.switchPage("c")
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, hang)
             compare(stack.depth, 3)
             var again = stack.switchPage("a")
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, hang)
             compare(again, a)
             compare(stack.depth, 1)
             compare(stack.currentItem, a)
@@ -121,7 +123,7 @@ Item {
         }
         function test_page_that_refuses_exit_stays() {
             var p = stack.switchPage("stay")
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "busy", false, hang)
             p.allowExit = false
             compare(stack.switchPage("other"), null)
             compare(stack.currentItem, p)

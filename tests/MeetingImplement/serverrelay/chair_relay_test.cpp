@@ -46,6 +46,14 @@ INSTANTIATE_TEST_SUITE_P(Relay, ChairRights,
                              return std::string(param_info.param.name);
                          });
 
+// The nth (from 1) 6630 a client received: other commands may come in between.
+SessionMsgPtr NthRights(Client* c, size_t nth) {
+    for (const relaytest::Received& r : c->inbox.All()) {
+        if (r.command == 6630 && --nth == 0) return r.payload;
+    }
+    return nullptr;
+}
+
 RV_UINT32 Holder(const SessionMsgPtr& reply, RV_INT32* result) {
     RV_UINT32 holder = 0;
     TieSessionData<RV_INT32, OperateRightsData>(reply, [&](RV_INT32& r, OperateRightsData& data) {
@@ -68,13 +76,13 @@ TEST_F(ChairRelay, AnExclusiveRightIsHeldByOneUserAtATime) {
     }
     ASSERT_TRUE(bob->link->SendSessionData(&MSP::OperateRights, layout));
     ASSERT_TRUE(bob->inbox.WaitCommand(6630, 2));
-    EXPECT_EQ(1001u, Holder(bob->inbox.All().back().payload, &result)) << "the reply names the holder";
+    EXPECT_EQ(1001u, Holder(NthRights(bob, 2), &result)) << "the reply names the holder";
     EXPECT_EQ(1, result);
 
     layout.operate = OperateRightsData::FREE_RIGHTS;
     ASSERT_TRUE(alice->link->SendSessionData(&MSP::OperateRights, layout));
     ASSERT_TRUE(bob->inbox.WaitCommand(6630, 3));
-    EXPECT_EQ(1001u, Holder(bob->inbox.All().back().payload, &result));
+    EXPECT_EQ(1001u, Holder(NthRights(bob, 3), &result));
     EXPECT_EQ(0, result);
     ASSERT_TRUE(alice->inbox.WaitCommand(6630, 2));
     RoundTrip(*alice);
@@ -83,7 +91,7 @@ TEST_F(ChairRelay, AnExclusiveRightIsHeldByOneUserAtATime) {
     layout.operate = OperateRightsData::QUERY_RIGHTS;
     ASSERT_TRUE(bob->link->SendSessionData(&MSP::OperateRights, layout));
     ASSERT_TRUE(alice->inbox.WaitCommand(6630, 3));
-    EXPECT_EQ(1002u, Holder(alice->inbox.All().back().payload, &result));
+    EXPECT_EQ(1002u, Holder(NthRights(alice, 3), &result));
     EXPECT_EQ(0, result);
 }
 

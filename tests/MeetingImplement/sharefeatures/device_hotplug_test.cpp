@@ -28,6 +28,8 @@ protected:
         plug_camera = StandinEntry<PlugCamera>("libVideoDevice.so", "VideoDeviceStandinPlug");
         ASSERT_NE(nullptr, plug_audio);
         ASSERT_NE(nullptr, plug_camera);
+        // The start's own announcements have reached the server before any mark is taken.
+        ASSERT_TRUE(Settle(a));
     }
     // The commands a sent from now on.
     size_t Mark() const { return env.server->ReceivedOn(a.session).size(); }
@@ -85,6 +87,7 @@ TEST_F(DeviceHotplug, MicrophonesPluggedAndPulled) {
 
     // A second microphone: the one in use stays and is announced again.
     size_t mark = Mark();
+    const size_t heard = a.audio_log.lines.size();
     plug_audio(1, L"USB Microphone", 1);
     ASSERT_TRUE(Check(true, mark, 6508, 1));
     auto sent = Since(mark, 6508);
@@ -92,7 +95,7 @@ TEST_F(DeviceHotplug, MicrophonesPluggedAndPulled) {
     EXPECT_EQ("2", Val(sent[0], "Operation", "Audio"));
     EXPECT_EQ(current, Val(sent[0], "Name", "Audio"));
     EXPECT_EQ("default", Stored().cap_dev_name);
-    EXPECT_EQ("capture +1 -0", a.audio_log.lines.empty() ? "" : a.audio_log.lines.front());
+    EXPECT_EQ("capture +1 -0", a.audio_log.lines.size() > heard ? a.audio_log.lines[heard] : "");
 
     // Pulling one that is not in use changes nothing.
     mark = Mark();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "NetTestUtil.h"
@@ -88,7 +89,10 @@ TEST(NetworkObject, ReleaseWhileBusyStopsTheThreadAndClosesEverything) {
     while (net->TcpSend(client, chunk.data(), static_cast<RV_UINT32>(chunk.size())) == WNET_OK) {
     }
     net->UdpSend(udp, chunk.data(), 1000, Loopback(), port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (StandinNetworkLiveEvents() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_GT(StandinNetworkLiveEvents(), 0);
     EXPECT_EQ(0u, net->Release());
     ExpectNothingLeft();

@@ -8,8 +8,11 @@
 // one that leaves them whole is read past or closes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "LossyUdpRelay.h"
 #include "RelayedPair.h"
@@ -66,6 +69,16 @@ bool Closed(Collector& events, RV_UINT16 id) { return HasClose(events.Events(id)
 
 // Waits until the session has closed or lost its connection.
 bool WaitClosed(Collector& events, RV_UINT16 id, int ms) { return events.WaitFor(id, HasClose, ms); }
+
+// Polls done until it holds; false only after a bound that just a hang reaches.
+bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 struct DamageCase {
     const char* name;
@@ -188,6 +201,8 @@ TEST_P(DamagedStream, OneDamagedByteClosesTheSessionCleanlyOrIsReadPast) {
     ASSERT_TRUE(p.serverEvents.WaitFor(p.serverId, [](const std::vector<Received>& v) {
         return std::count_if(v.begin(), v.end(), [](const Received& r) { return r.type == SESSION_EVENT_DATA; }) >= 10;
     }));
+    // The ten arrived; the damaged byte follows them through the relay.
+    ASSERT_TRUE(Eventually([&] { return p.relay.CorruptedCount() > 0; }));
     EXPECT_EQ(p.relay.CorruptedCount(), 1u);
     if (GetParam().breaksFraming) {
         // The server cannot read on from the damage: both sides lose the

@@ -59,6 +59,10 @@ struct IKCPCB {
     IUINT32 ts_probe, probe_wait;
     IUINT32 dead_link, incr;
     IUINT32 snd_size;  // unacknowledged message bytes (queued or in flight)
+    // Since when every segment of the peer says it still misses data that was
+    // acknowledged here and freed (0: it does not), and whether that lasted:
+    // a damaged acknowledgement lost the data and the link cannot go on.
+    IUINT32 peer_behind_since, broken;
     IQUEUEHEAD snd_queue;
     IQUEUEHEAD rcv_queue;
     IQUEUEHEAD snd_buf;

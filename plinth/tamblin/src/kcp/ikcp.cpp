@@ -37,6 +37,7 @@ namespace {
 // Compile-time copies for the engine's own arithmetic.
 constexpr IUINT32 kOverhead = 24;
 constexpr IUINT32 kMaxFragments = 255;
+constexpr IUINT32 kPeerBehindLimitMs = 5000;
 
 void* (*g_malloc)(size_t) = nullptr;
 void (*g_free)(void*) = nullptr;
@@ -227,6 +228,21 @@ void CountSkips(ikcpcb* kcp, IUINT32 sn) {
         IKCPSEG* seg = SegOf(p);
         if (Diff(sn, seg->sn) < 0) break;
         if (sn != seg->sn) ++seg->fastack;
+    }
+}
+
+// The peer's una is the first segment it misses. Below snd_una it names one
+// acknowledged and freed here: a late datagram may, but when every segment says
+// so for kPeerBehindLimitMs, a damaged acknowledgement lost that data for good.
+void NotePeerUna(ikcpcb* kcp, IUINT32 una) {
+    if (Diff(una, kcp->snd_una) >= 0) {
+        kcp->peer_behind_since = 0;
+        return;
+    }
+    if (kcp->peer_behind_since == 0) {
+        kcp->peer_behind_since = kcp->current ? kcp->current : 1;
+    } else if (Diff(kcp->current, kcp->peer_behind_since) >= static_cast<IINT32>(kPeerBehindLimitMs)) {
+        kcp->broken = 1;
     }
 }
 
@@ -508,6 +524,11 @@ int ikcp_input(ikcpcb* kcp, const char* data, long size) {
         size -= static_cast<long>(kOverhead);
         if (static_cast<unsigned long>(size) < len) return -2;
         if (cmd != IKCP_CMD_PUSH && cmd != IKCP_CMD_ACK && cmd != IKCP_CMD_WASK && cmd != IKCP_CMD_WINS) return -3;
+        // A sound peer acknowledges nothing that was not sent, and sends no
+        // message with more fragments than the receive window could ever hold.
+        if (Diff(una, kcp->snd_nxt) > 0) return -4;
+        if (cmd == IKCP_CMD_PUSH && frg >= kcp->rcv_wnd) return -5;
+        NotePeerUna(kcp, una);
 
         kcp->rmt_wnd = wnd;
         AckUpTo(kcp, una);
@@ -528,7 +549,11 @@ int ikcp_input(ikcpcb* kcp, const char* data, long size) {
                 ikcp_log(kcp, IKCP_LOG_IN_DATA, "input psh: sn=%lu ts=%lu", static_cast<unsigned long>(sn),
                          static_cast<unsigned long>(ts));
             }
-            if (Diff(sn, kcp->rcv_nxt + kcp->rcv_wnd) < 0) {
+            if (Diff(sn, kcp->rcv_nxt + kcp->rcv_wnd) >= 0) {
+                // Beyond the window: not taken, but the peer hears where this
+                // side stands (una and window) instead of silence.
+                kcp->probe |= IKCP_ASK_TELL;
+            } else {
                 QueueAck(kcp, sn, ts);
                 if (Diff(sn, kcp->rcv_nxt) >= 0) {
                     IKCPSEG* seg = NewSegment(len);

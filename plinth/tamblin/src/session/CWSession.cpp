@@ -323,6 +323,7 @@ BOOL CWSession::OnTimer(RV_UINT32 dwTimerID) {
 
 BOOL CWSession::CheckSessionTimeout() {
     CheckUnAckPacket();
+    const BOOL kcpBroken = IsKcpBroken();
     std::unique_ptr<CSessionConnector> connector;
     std::unique_ptr<CSessionReconnector> reconnector;
     BOOL result = TRUE;
@@ -376,6 +377,10 @@ BOOL CWSession::CheckSessionTimeout() {
             TamblinLog("ERROR:Session last recv ack timeout,so clear ack buffer,ack count = %d.\n",
                        GetAckBufferCount());
             OnDisconnect();
+        } else if (kcpBroken) {
+            TamblinLog("Kcp lost data its peer waits for,so close session,sessionid = %d.\n", m_uSessionID);
+            OnSessionClosed();
+            result = FALSE;
         } else if (m_bAccept && !m_bRecvedFirstDataPacket && now - m_dwSessionCreatedTime >= m_dwTimeoutValue) {
             TamblinLog("Session first recv timeout,so close session,sessionid = %d.\n", m_uSessionID);
             OnSessionClosed();

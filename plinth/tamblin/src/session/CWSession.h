@@ -189,6 +189,7 @@ private:
     void ReleaseKcp();
     HRESULT KcpSendMessage(const BYTE* pbData, RV_UINT32 dwDataLen);
     BOOL IsKcpBlocked();
+    BOOL IsKcpBroken();
     void ProcessUdpData(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);
     void TakeKcpMessages();
     BOOL KcpQueueHasRoom();

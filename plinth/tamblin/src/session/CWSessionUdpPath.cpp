@@ -106,6 +106,13 @@ BOOL CWSession::IsKcpBlocked() {
     return m_pKcp && m_pKcp->snd_size > static_cast<IUINT32>(m_lAckBufferMaxSize.load());
 }
 
+// The engine lost acknowledged data its peer still waits for: nothing it
+// carries can arrive any more.
+BOOL CWSession::IsKcpBroken() {
+    WAutoLock guard(&m_kcpLock);
+    return m_pKcp && m_pKcp->broken != 0;
+}
+
 HRESULT CWSession::KcpSendMessage(const BYTE* pbData, RV_UINT32 dwDataLen) {
     WAutoLock guard(&m_kcpLock);
     if (!m_pKcp) return E_FAIL;

@@ -6,6 +6,8 @@ import Meeting 1.0
 
 Item {
     id: root
+    // A bound for the waits that only a hang reaches, not a speed goal.
+    readonly property int hang: 60000
     width: 100
     height: 100
 
@@ -19,10 +21,10 @@ Item {
 
         function openWindow() {
             proxy.showUi(true)
-            tryVerify(function() { return MeetingGlobal.meetingWinObj !== null })
+            tryVerify(function() { return MeetingGlobal.meetingWinObj !== null }, hang)
             var win = MeetingGlobal.meetingWinObj
-            tryCompare(win, "visible", true)
-            tryCompare(win.contentItem, "width", 1280)
+            tryCompare(win, "visible", true, hang)
+            tryCompare(win.contentItem, "width", 1280, hang)
             wait(50)
             return win
         }
@@ -30,7 +32,9 @@ Item {
         function currentPage(win) { return findChild(win.contentItem, "layoutPages").currentItem }
         function switchLayout(win, key) {
             proxy.roomLayout = key
-            tryVerify(function() { var p = currentPage(win); return p !== null && p.key === key }, 3000, key)
+            tryVerify(function() { var p = currentPage(win); return p !== null && p.key === key }, hang, key)
+            // The new page slides in: clicks meant for it wait until it is in place.
+            tryCompare(findChild(findChild(win.contentItem, "layoutPages"), "stackView"), "busy", false, hang)
             return currentPage(win)
         }
         function tileAt(page, i) { return findChild(page, "tile" + i) }
@@ -49,7 +53,7 @@ Item {
             if (MeetingGlobal.confirm2ExitMeetingRoomWinObj)
                 MeetingGlobal.confirm2ExitMeetingRoomWinObj.preClose()
             proxy.showUi(false)
-            tryVerify(function() { return MeetingGlobal.meetingWinObj === null })
+            tryVerify(function() { return MeetingGlobal.meetingWinObj === null }, hang)
             tiles.setTileCount(0)
         }
 
@@ -76,8 +80,8 @@ Item {
             var page = switchLayout(win, "comLayoutAuto")
             verify(findChild(win.contentItem, "layoutBar").visible)
             var box = findChild(page, "tileContainer")
-            tryCompare(box, "width", 1280)
-            tryCompare(box, "height", 720 - 40 - 60)
+            tryCompare(box, "width", 1280, hang)
+            tryCompare(box, "height", 720 - 40 - 60, hang)
             for (var n = 1; n <= 9; ++n) {
                 tiles.setTileCount(n)
                 var cols = grids[n - 1][0], rows = grids[n - 1][1]
@@ -90,15 +94,15 @@ Item {
                     var x = col * cw
                     if (rest !== 0 && row === Math.floor((n - 1) / cols))
                         x = Math.floor((box.width - rest * cw) / 2) + col * cw
-                    tryCompare(t, "x", x, 2000, "x of tile " + i + " of " + n)
-                    tryCompare(t, "y", row * ch, 2000, "y of tile " + i + " of " + n)
-                    tryCompare(t, "width", cw, 2000)
-                    tryCompare(t, "height", ch, 2000)
+                    tryCompare(t, "x", x, hang, "x of tile " + i + " of " + n)
+                    tryCompare(t, "y", row * ch, hang, "y of tile " + i + " of " + n)
+                    tryCompare(t, "width", cw, hang)
+                    tryCompare(t, "height", ch, hang)
                 }
             }
             // Three tiles: the third sits centred in the second row.
             tiles.setTileCount(3)
-            tryCompare(tileAt(page, 2), "x", (1280 - 640) / 2)
+            tryCompare(tileAt(page, 2), "x", (1280 - 640) / 2, hang)
         }
 
         function test_focus_geometry_for_1_to_9_tiles() {
@@ -111,22 +115,22 @@ Item {
                 var tw = n === 1 ? 0 : Math.min(288, Math.floor(box.width / (n - 1)))
                 var th = n === 1 ? 0 : Math.min(162, Math.floor(tw / 16) * 9)
                 var big = tileAt(page, 0)
-                tryCompare(big, "x", 0)
-                tryCompare(big, "y", 0)
-                tryCompare(big, "width", box.width)
-                tryCompare(big, "height", box.height - th, 2000, "large tile of " + n)
+                tryCompare(big, "x", 0, hang)
+                tryCompare(big, "y", 0, hang)
+                tryCompare(big, "width", box.width, hang)
+                tryCompare(big, "height", box.height - th, hang, "large tile of " + n)
                 for (var i = 1; i < n; ++i) {
                     var t = tileAt(page, i)
-                    tryCompare(t, "x", Math.floor((box.width - (n - 1) * tw) / 2) + (i - 1) * tw, 2000, "x " + i + "/" + n)
-                    tryCompare(t, "y", box.height - th)
-                    tryCompare(t, "width", tw)
-                    tryCompare(t, "height", th)
+                    tryCompare(t, "x", Math.floor((box.width - (n - 1) * tw) / 2) + (i - 1) * tw, hang, "x " + i + "/" + n)
+                    tryCompare(t, "y", box.height - th, hang)
+                    tryCompare(t, "width", tw, hang)
+                    tryCompare(t, "height", th, hang)
                 }
             }
             // Five tiles in 1280 pixels: thumbnails capped at 288 x 162.
             tiles.setTileCount(5)
-            tryCompare(tileAt(page, 1), "width", 288)
-            tryCompare(tileAt(page, 1), "height", 162)
+            tryCompare(tileAt(page, 1), "width", 288, hang)
+            tryCompare(tileAt(page, 1), "height", 162, hang)
         }
 
         function test_layout_bar_switches_without_writing_roomLayout() {
@@ -136,7 +140,7 @@ Item {
             var bar = findChild(win.contentItem, "layoutBar")
             compare(bar.selection, 1)
             mouseClick(findChild(bar, "gridLayoutButton"))
-            tryVerify(function() { return currentPage(win).key === "comLayoutAuto" })
+            tryVerify(function() { return currentPage(win).key === "comLayoutAuto" }, hang)
             compare(bar.selection, 0)
             compare(proxy.roomLayout, "comLayoutFocus1")
         }
@@ -146,24 +150,24 @@ Item {
             tiles.setTileCount(2)
             var page = switchLayout(win, "comLayoutAuto")
             var tile = tileAt(page, 1)
-            tryCompare(tile, "width", 640)
+            tryCompare(tile, "width", 640, hang)
             mouseDoubleClickSequence(tile)
-            tryCompare(proxy, "roomLayout", "comLayoutVideoFullScreen")
+            tryCompare(proxy, "roomLayout", "comLayoutVideoFullScreen", hang)
             compare(proxy.roomLayoutBeforFullScreen, "comLayoutAuto")
             compare(proxy.fullScreenVideoInfo, tiles.getModelInfo(1))
-            tryVerify(function() { return currentPage(win).key === "comLayoutVideoFullScreen" })
-            tryCompare(win, "windowMode", 3)
+            tryVerify(function() { return currentPage(win).key === "comLayoutVideoFullScreen" }, hang)
+            tryCompare(win, "windowMode", 3, hang)
             var full = currentPage(win)
             verify(!findChild(win.contentItem, "meetingToolBar").visible)
             var render = findChild(full, "fullScreenRender")
-            tryCompare(render, "width", win.width)
-            tryCompare(render, "height", win.height)
-            tryVerify(function() { return full.activeFocus })
+            tryCompare(render, "width", win.width, hang)
+            tryCompare(render, "height", win.height, hang)
+            tryVerify(function() { return full.activeFocus }, hang)
             keyClick(Qt.Key_Escape)
-            tryCompare(proxy, "roomLayout", "comLayoutAuto")
+            tryCompare(proxy, "roomLayout", "comLayoutAuto", hang)
             compare(proxy.roomLayoutBeforFullScreen, "")
-            tryVerify(function() { return currentPage(win).key === "comLayoutAuto" })
-            tryCompare(win, "windowMode", 1)
+            tryVerify(function() { return currentPage(win).key === "comLayoutAuto" }, hang)
+            tryCompare(win, "windowMode", 1, hang)
             compare(proxy.fullScreenVideoInfo, null)
             verify(findChild(win.contentItem, "meetingToolBar").visible)
         }
@@ -181,22 +185,23 @@ Item {
             var win = openWindow()
             var page = switchLayout(win, "comLayoutVnc")
             var render = findChild(page, "vncRender")
-            tryCompare(render, "width", 1280)
+            tryCompare(render, "width", 1280, hang)
             wait(50)
             compare(render.showTile, false)
             mouseDoubleClickSequence(render)
-            tryCompare(proxy, "roomLayout", "comLayoutVideoFullScreen")
+            tryCompare(proxy, "roomLayout", "comLayoutVideoFullScreen", hang)
             compare(proxy.roomLayoutBeforFullScreen, "comLayoutVnc")
             compare(proxy.fullScreenVideoInfo, O_VncData.vncVideoInfo)
-            tryVerify(function() { return currentPage(win).key === "comLayoutVideoFullScreen" })
-            tryCompare(win, "windowMode", 3)
+            tryVerify(function() { return currentPage(win).key === "comLayoutVideoFullScreen" }, hang)
+            tryCompare(win, "windowMode", 3, hang)
             var full = currentPage(win)
-            tryCompare(full, "width", win.width)
-            tryCompare(findChild(full, "fullScreenRender"), "showTile", true)
+            tryCompare(full, "width", win.width, hang)
+            tryCompare(findChild(full, "fullScreenRender"), "showTile", true, hang)
+            tryCompare(findChild(findChild(win.contentItem, "layoutPages"), "stackView"), "busy", false, hang)
             wait(50)
             mouseDoubleClickSequence(full)
-            tryCompare(proxy, "roomLayout", "comLayoutVnc")
-            tryCompare(win, "windowMode", 1)
+            tryCompare(proxy, "roomLayout", "comLayoutVnc", hang)
+            tryCompare(win, "windowMode", 1, hang)
         }
 
         function test_microphone_and_camera_states_0_1_2() {
@@ -228,7 +233,7 @@ Item {
             mouseClick(findChild(win.contentItem, "endMeetingButton"))
             var dlg = MeetingGlobal.confirm2ExitMeetingRoomWinObj
             verify(dlg !== null)
-            tryCompare(dlg, "visible", true)
+            tryCompare(dlg, "visible", true, hang)
             compare(dlg.width, 460)
             compare(dlg.height, 220)
             compare(dlg.x, win.x + (win.width - dlg.width) / 2)
@@ -236,22 +241,22 @@ Item {
             MeetingGlobal.createConfim2ExitMeetingRoomWin()
             compare(MeetingGlobal.confirm2ExitMeetingRoomWinObj, dlg)
             mouseClick(findChild(dlg.contentItem, "cancelButton"))
-            tryVerify(function() { return MeetingGlobal.confirm2ExitMeetingRoomWinObj === null })
+            tryVerify(function() { return MeetingGlobal.confirm2ExitMeetingRoomWinObj === null }, hang)
             compare(proxy.closeCalls, 0)
             verify(MeetingGlobal.meetingWinObj !== null)
 
             mouseClick(findChild(win.contentItem, "endMeetingButton"))
             dlg = MeetingGlobal.confirm2ExitMeetingRoomWinObj
-            tryCompare(dlg, "visible", true)
+            tryCompare(dlg, "visible", true, hang)
             mouseClick(findChild(dlg.contentItem, "confirmButton"))
             compare(proxy.closeCalls, 1)
-            tryVerify(function() { return MeetingGlobal.meetingWinObj === null })
+            tryVerify(function() { return MeetingGlobal.meetingWinObj === null }, hang)
         }
 
         function test_window_system_close_asks_first() {
             var win = openWindow()
             win.close()
-            tryVerify(function() { return MeetingGlobal.confirm2ExitMeetingRoomWinObj !== null })
+            tryVerify(function() { return MeetingGlobal.confirm2ExitMeetingRoomWinObj !== null }, hang)
             verify(win.visible)
             compare(proxy.closeCalls, 0)
             var dlg = MeetingGlobal.confirm2ExitMeetingRoomWinObj
@@ -263,7 +268,7 @@ Item {
             var win = openWindow()
             tiles.setTileCount(1)
             var page = switchLayout(win, "comLayoutAuto")
-            tryVerify(function() { return proxy.adjustCalls >= 1 }, 5000)
+            tryVerify(function() { return proxy.adjustCalls >= 1 }, hang)
             var last = proxy.lastAdjust
             compare(last.userId, 100)
             compare(last.renderId, 1000)
@@ -282,7 +287,7 @@ Item {
             openWindow()
             proxy.messageBox("Lumeo云会议", "您已经被踢出会议室！")
             proxy.showUi(false)
-            tryVerify(function() { return MeetingGlobal.meetingWinObj === null })
+            tryVerify(function() { return MeetingGlobal.meetingWinObj === null }, hang)
             wait(100)
             verify(MeetingGlobal.messageBoxObj !== null)
             verify(MeetingGlobal.messageBoxObj.visible)
