@@ -64,3 +64,34 @@ function(corvana_glob_library target)
     target_link_libraries(${target} INTERFACE ${L_LIBS})
   endif()
 endfunction()
+
+# corvana_fuzz_test(<name> LABEL <label> HARNESS <file> SOURCES <files...> INCLUDES <flags...>
+#                   [LIBS <flags...>] [SECONDS <s>] [OUT_DIR <dir>])
+# A test that builds the libFuzzer harness with clang++ together with SOURCES
+# and runs it for SECONDS (default 20), its corpus in OUT_DIR (default fuzz/
+# in the calling folder's build tree); skipped (77) when no clang++ is on the
+# machine. Added only while CORVANA_FUZZ is on.
+function(corvana_fuzz_test name)
+  if(NOT CORVANA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "LABEL;HARNESS;SECONDS;OUT_DIR" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  find_program(CLANGXX_FOR_FUZZ NAMES clang++ clang++-16 clang++-15 clang++-14)
+  if(NOT F_SECONDS)
+    set(F_SECONDS 20)
+  endif()
+  if(NOT F_OUT_DIR)
+    set(F_OUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DCLANGXX=${CLANGXX_FOR_FUZZ}
+      -DOUT_DIR=${F_OUT_DIR}
+      -DHARNESSES=${F_HARNESS}
+      "-DSOURCES=${F_SOURCES}"
+      "-DINCLUDES=${F_INCLUDES}"
+      "-DLIBS=${F_LIBS}"
+      -DSECONDS=${F_SECONDS}
+      -P ${CMAKE_SOURCE_DIR}/tests/tamblin/fuzz/RunFuzzers.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS ${F_LABEL} TIMEOUT 300 SKIP_RETURN_CODE 77)
+endfunction()

@@ -1,6 +1,8 @@
 #include "MeetingInside/MeetingAVOperateUtil.h"
 
 #include <QDebug>
+#include <algorithm>
+#include <iterator>
 
 #include "MeetingCore/IAVShareComponent.h"
 #include "MeetingCore/IMeetingApplication.h"
@@ -32,7 +34,7 @@ RV_UINT32 MeetingAVOperateUtil::OperateVideo(WId widget, RV_UINT32 user, BYTE ch
                                              VideoRawDataCallBack callback) {
     qDebug() << "OperateVideo widget:" << widget << ", user:" << user << ", channel:" << channel << ", isOpen" << open;
     if (open) return OpenVideo(widget, user, channel, object, callback);
-    CloseVideo(user, channel);
+    CloseVideo(user, channel, object);
     return 0;
 }
 
@@ -42,9 +44,11 @@ RV_UINT32 MeetingAVOperateUtil::OpenVideo(WId widget, RV_UINT32 user, BYTE chann
     VideoKey key;
     key.user = user;
     key.channel = channel;
-    auto known = m_all_video.find(key);
-    if (known != m_all_video.end()) return known->second.render_id;
-    meetingcore::VideoViewInfo info;
+    std::list<VideoHolder>& holders = m_all_video[key];
+    holders.emplace_back();
+    VideoHolder& holder = holders.back();
+    holder.object = object;
+    meetingcore::VideoViewInfo& info = holder.info;
     info.local = user == m_local_user;
     info.show = true;
     info.channel = channel;
@@ -54,19 +58,38 @@ RV_UINT32 MeetingAVOperateUtil::OpenVideo(WId widget, RV_UINT32 user, BYTE chann
     info.group = 0;
     info.view = reinterpret_cast<meetingcore::VideoView>(widget);
     info.area = RECT();
-    if (!m_video_share->OpenVideoView(&info, nullptr, object, callback)) return 0;
-    m_all_video.emplace(key, info);
+    // The record stays where it is, so the room knows this opener by it.
+    if (!m_video_share->OpenVideoView(&info, nullptr, object, callback)) {
+        holders.pop_back();
+        if (holders.empty()) m_all_video.erase(key);
+        return 0;
+    }
     return info.render_id;
 }
 
-void MeetingAVOperateUtil::CloseVideo(RV_UINT32 user, BYTE channel) {
+void MeetingAVOperateUtil::CloseVideo(RV_UINT32 user, BYTE channel, void* object) {
     VideoKey key;
     key.user = user;
     key.channel = channel;
     auto it = m_all_video.find(key);
-    if (it == m_all_video.end()) return;
-    if (m_video_share) m_video_share->CloseVideoView(&it->second);
-    m_all_video.erase(it);
+    if (it == m_all_video.end() || it->second.empty()) return;
+    std::list<VideoHolder>& holders = it->second;
+    auto holder = holders.end();
+    for (auto h = holders.begin(); h != holders.end(); ++h) {
+        if (object && h->object == object) holder = h;
+    }
+    if (holder == holders.end()) {
+        const bool alike = std::all_of(holders.begin(), holders.end(),
+                                       [&](const VideoHolder& h) { return h.object == holders.front().object; });
+        if (!alike) {
+            qDebug() << "CloseVideo user:" << user << ", channel:" << channel << ": which opener closes is unknown";
+            return;
+        }
+        holder = std::prev(holders.end());
+    }
+    if (m_video_share) m_video_share->CloseVideoView(&holder->info);
+    holders.erase(holder);
+    if (holders.empty()) m_all_video.erase(it);
 }
 
 void MeetingAVOperateUtil::UpdateVideo(RV_UINT32 user, BYTE channel) {
@@ -74,8 +97,8 @@ void MeetingAVOperateUtil::UpdateVideo(RV_UINT32 user, BYTE channel) {
     key.user = user;
     key.channel = channel;
     auto it = m_all_video.find(key);
-    if (it == m_all_video.end() || !m_av_component) return;
-    m_av_component->UpdateDraw(&it->second);
+    if (it == m_all_video.end() || it->second.empty() || !m_av_component) return;
+    m_av_component->UpdateDraw(&it->second.front().info);
 }
 
 bool MeetingAVOperateUtil::adjustVideoResalution(RV_UINT32 user, BYTE channel, RV_UINT32 renderId, RV_UINT32 width,

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Common/AppAVConfigHelper.h"
 #include "Common/AppStartup.h"
@@ -24,6 +27,7 @@
 #include "MeetingFront/LoginView/StartupMeetingPresenter.h"
 #include "MeetingFront/MeetingFrontDataContainer.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
+#include "XStacking.h"
 
 namespace {
 
@@ -238,6 +242,123 @@ TEST_F(StartupTest, TypedEntriesAndEnterRunTheJoinAndAFailureReenablesIt) {
     EXPECT_EQ(box_text, QString::fromUtf8("入会失败：会议室密码错误！"));
     EXPECT_TRUE(reenabled);
     EXPECT_EQ(action.cancel_count, 1);
+}
+
+QQuickWindow* VisibleWindow(RvGuiApplication* app, const char* name) {
+    for (QWindow* w : app->topLevelWindows()) {
+        if (w->objectName() == name && w->isVisible()) return qobject_cast<QQuickWindow*>(w);
+    }
+    return nullptr;
+}
+
+// Join windows anywhere: loaded into the engine, or left as top-level windows.
+int JoinWindowCount(RvGuiApplication* app) {
+    int windows = 0;
+    for (QWindow* w : app->topLevelWindows()) windows += w->objectName() == "loginWindow";
+    int roots = 0;
+    for (QObject* root : app->qmlEngin()->rootObjects()) roots += root->objectName() == "loginWindow";
+    return std::max(windows, roots);
+}
+
+TEST_F(StartupTest, MenuPopUpOpensJustBelowItsButton) {
+    // Fault: the pop-up opened at the centre of the screen, not under the button.
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    QPoint want, got(-1, -1);
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            QQuickWindow* win = nullptr;
+            if (!SpinUntil([&]() { return (win = LoginWindow(app)) && win->isExposed(); })) return app->exit(1);
+            QQuickItem* button = Find(win, "menuButton");
+            if (!button) return app->exit(2);
+            want = button->mapToGlobal(QPointF(0, button->height())).toPoint();
+            QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier,
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            QQuickWindow* popup = nullptr;
+            if (SpinUntil([&]() { return (popup = VisibleWindow(app, "loginMorePopup")) && popup->isExposed(); }))
+                got = popup->position();
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_NE(want, QPoint(0, 0));
+    EXPECT_EQ(std::make_pair(got.x(), got.y()), std::make_pair(want.x(), want.y()));
+}
+
+TEST_F(StartupTest, EachReturnFromAMeetingShowsTheOneJoinWindow) {
+    // Fault: each show loaded a new join window and kept the hidden old one.
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    std::vector<int> counts;
+    bool same = true;
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            // In the program the meeting window is up while the join window is closed.
+            app->setQuitOnLastWindowClosed(false);
+            QQuickWindow* first = nullptr;
+            if (!SpinUntil([&]() { return (first = LoginWindow(app)) && first->isExposed(); })) return app->exit(1);
+            for (int round = 0; round < 3; ++round) {
+                // What a completed join does with the window.
+                QMetaObject::invokeMethod(first, "close");
+                if (!SpinUntil([&]() { return !first->isVisible(); })) return app->exit(2);
+                StartupMeetingPresenter::GetInstance()->ReturnFromMeeting(std::string());
+                // Shown again while it is up: still one.
+                StartupMeetingPresenter::GetInstance()->DoShow();
+                QQuickWindow* shown = nullptr;
+                if (!SpinUntil([&]() { return (shown = VisibleWindow(app, "loginWindow")) && shown->isExposed(); }))
+                    return app->exit(3);
+                same = same && shown == first;
+                counts.push_back(JoinWindowCount(app));
+            }
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(same);
+}
+
+TEST_F(StartupTest, ReasonOfAnEndedMeetingLiesOverTheJoinWindowAsItsChild) {
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    bool over = false, child = false, stays = false, closed = false;
+    QString title, text;
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            app->setQuitOnLastWindowClosed(false);
+            QQuickWindow* join = nullptr;
+            if (!SpinUntil([&]() { return (join = LoginWindow(app)) && join->isExposed(); })) return app->exit(1);
+            QMetaObject::invokeMethod(join, "close");
+            if (!SpinUntil([&]() { return !join->isVisible(); })) return app->exit(2);
+            StartupMeetingPresenter::GetInstance()->ReturnFromMeeting("当前会议室已经关闭！");
+            QQuickWindow* box = nullptr;
+            if (!SpinUntil([&]() { return (box = MessageBoxWindow(app)) && box->isExposed(); })) return app->exit(3);
+            title = box->property("msgTitle").toString();
+            text = box->property("message").toString();
+            child = box->transientParent() == join;
+            over = SpinUntil([&]() { return join->isExposed() && StacksAbove(box, join); });
+            // Another show of the join window leaves the box where it is.
+            StartupMeetingPresenter::GetInstance()->ReturnFromMeeting(std::string());
+            Drain();
+            stays = MessageBoxWindow(app) == box && StacksAbove(box, join);
+            box->close();
+            closed = SpinUntil([&]() { return MessageBoxWindow(app) == nullptr; });
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_EQ(title, QString::fromUtf8("Lumeo云会议"));
+    EXPECT_EQ(text, QString::fromUtf8("当前会议室已经关闭！"));
+    EXPECT_TRUE(child);
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(stays);
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace

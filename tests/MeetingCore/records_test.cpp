@@ -151,11 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"MeetingLayoutInfo is a version 1 layout of no screen",
                     [] {
                         OverGarbage<mc::MeetingLayoutInfo> l;
-                        OverGarbage<mc::RoomWndState> w;
                         return !l->valid_full_mode && l->version == mc::MeetingLayoutInfo::V1 && l->user == 0 &&
-                               l->wnd_state.empty() && w->screen_id == 0 && w->layout_mode == 0 &&
-                               w->tab_area.user_data == 0 && w->split_area.id == 0 && w->full_data_block.data_id == 0 &&
-                               w->full_area.id_set.empty();
+                               l->wnd_state.empty();
                     }},
         DefaultCase{"ChatMsgInfo carries no font",
                     [] {
@@ -191,6 +188,51 @@ INSTANTIATE_TEST_SUITE_P(
                                p.permission == mc::VIEW_PARTICIPANT && p.code == "code" && p.parent == "parent" &&
                                p.sub.empty();
                     }}));
+
+// Fault: a default screen had tab and split area ids 0 and 0, so an old-form
+// layout read into it named areas that do not exist.
+TEST(LayoutDefaults, AScreenStartsNormalWithTabArea1AndSplitArea2) {
+    typedef mc::RoomWndState WS;
+    OverGarbage<WS> w;
+    EXPECT_EQ(w->screen_id, 0);
+    EXPECT_EQ(w->layout_mode, mc::LAYOUT_MODE_NORMAL);
+    EXPECT_EQ(w->full_area.style, WS::AREA_LAYOUT_STYLE_TILE);
+    EXPECT_EQ(w->full_area.user_data, 0u);
+    EXPECT_TRUE(w->full_area.id_set.empty());
+    EXPECT_EQ(w->tab_area.id, 1);
+    EXPECT_EQ(w->tab_area.screen_id, 0);
+    EXPECT_EQ(w->tab_area.style, WS::AREA_LAYOUT_STYLE_TABLE);
+    EXPECT_EQ(w->tab_area.user_data, 0u);
+    EXPECT_TRUE(w->tab_area.data_block_list.empty());
+    EXPECT_EQ(w->split_area.id, 2);
+    EXPECT_EQ(w->split_area.screen_id, 0);
+    EXPECT_EQ(w->split_area.style, WS::AREA_LAYOUT_STYLE_SPLIT);
+    EXPECT_EQ(w->split_area.user_data, 4u);
+    EXPECT_TRUE(w->split_area.data_block_list.empty());
+    EXPECT_EQ(w->full_data_block.pos, 0);
+    EXPECT_EQ(w->full_data_block.data_type, WS::DATA_TYPE_VIDEO);
+    EXPECT_EQ(w->full_data_block.data_id, 0u);
+    EXPECT_EQ(w->full_data_block.user_data, 0u);
+}
+
+TEST(LayoutDefaults, BlocksAndAreasOnTheirOwnAreZero) {
+    typedef mc::RoomWndState WS;
+    OverGarbage<WS::DataBlock> b;
+    EXPECT_EQ(b->pos, 0);
+    EXPECT_EQ(b->data_type, WS::DATA_TYPE_CONTAINER);
+    EXPECT_EQ(b->data_id, 0u);
+    EXPECT_EQ(b->user_data, 0u);
+    OverGarbage<WS::AreaData> a;
+    EXPECT_EQ(a->id, 0);
+    EXPECT_EQ(a->screen_id, 0);
+    EXPECT_EQ(a->style, WS::AREA_LAYOUT_STYLE_TILE);
+    EXPECT_EQ(a->user_data, 0u);
+    EXPECT_TRUE(a->data_block_list.empty());
+    OverGarbage<WS::FullArea> f;
+    EXPECT_EQ(f->style, WS::AREA_LAYOUT_STYLE_TILE);
+    EXPECT_EQ(f->user_data, 0u);
+    EXPECT_TRUE(f->id_set.empty());
+}
 
 mc::VideoChannel Camera(mc::RV_BYTE id, const char* name) {
     mc::VideoChannel c;

@@ -23,7 +23,10 @@ public:
     virtual ~ILoginView() = default;
     virtual void setViewNotify(Notify* notify) = 0;
     virtual bool initUI(HWND window) = 0;
+    // Shows the join window; the same one each time, never a second one.
     virtual void showUI() = 0;
+    // A message box with `text` (UTF-8) over the join window, its child.
+    virtual void showNotice(const std::string& text) = 0;
 };
 
 // w of view message 0: the kind of a join failure.

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <QDebug>
+#include <QPointer>
 #include <QQmlContext>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 
 #include "Common/AppLocalDataHelper.h"
 #include "Common/PropertyUtil.h"
@@ -30,6 +32,7 @@ public:
     bool m_openCamera = false;
     bool m_isLogining = false;
     QVariant m_varLastLoginParam;
+    QPointer<QWindow> m_window;  // the join window once loaded; gone with the engine
 };
 
 LoginViewProxy::LoginViewProxy(QObject* parent) : QObject(parent), d_ptr(new LoginViewProxyPrivate(this)) {}
@@ -179,6 +182,21 @@ bool LoginViewProxy::initUI(HWND) {
 }
 
 void LoginViewProxy::showUI() {
+    // Fault mended: each show loaded a new join window and kept the hidden
+    // old one in the engine, one more per meeting left.
+    if (QWindow* shown = d_ptr->m_window.data()) {
+        // Already up: left as it is, so nothing shown over it goes beneath.
+        if (!shown->isVisible()) shown->show();
+        return;
+    }
     RvQmlEngine* engine = RvGuiApplication::currentEngine();
-    if (engine) engine->load(QUrl("qrc:/res/qml/Login/RVLoginWin.qml"));
+    if (!engine) return;
+    const int before = engine->rootObjects().size();
+    engine->load(QUrl("qrc:/res/qml/Login/RVLoginWin.qml"));
+    const QList<QObject*> roots = engine->rootObjects();
+    if (roots.size() > before) d_ptr->m_window = qobject_cast<QWindow*>(roots.last());
+}
+
+void LoginViewProxy::showNotice(const std::string& text) {
+    emit signalMessageBoxInformation(kTitle, QString::fromStdString(text));
 }

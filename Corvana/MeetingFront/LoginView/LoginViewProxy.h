@@ -43,6 +43,7 @@ public:
     void setViewNotify(Notify* notify) override { m_viewNotify = notify; }
     bool initUI(HWND window) override;
     void showUI() override;
+    void showNotice(const std::string& text) override;
 
 signals:
     void roomIdChanged(qulonglong roomId);

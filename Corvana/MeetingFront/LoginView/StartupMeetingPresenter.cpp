@@ -86,8 +86,15 @@ void StartupMeetingPresenter::EnterMeetingRoom() {
         return;
     }
     MeetingRoomPresenter* room = MeetingRoomPresenter::GetInstance();
+    room->SetShowJoinWindow([this](const QString& reason) { ReturnFromMeeting(reason.toUtf8().toStdString()); });
     if (!room->InitModel(meeting)) return;
     if (!room->DoMeeting()) CVC_LOG_A("StartupMeetingPresenter::EnterMeetingRoom: the meeting window did not open.\n");
+}
+
+void StartupMeetingPresenter::ReturnFromMeeting(const std::string& reason) {
+    if (!DoShow()) return;
+    // After the window is up, so the box lies over it.
+    if (!reason.empty()) m_view->showNotice(reason);
 }
 
 void StartupMeetingPresenter::LoginViewNotify::OnClose() {

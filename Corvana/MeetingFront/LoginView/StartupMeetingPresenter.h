@@ -1,5 +1,7 @@
 #pragma once
 // The join screen's presenter: owns the model and the view proxy. GUI thread.
+#include <string>
+
 #include "Common/BasePresenter.h"
 #include "CommonUtil/SingleObject.h"
 #include "MeetingFront/LoginView/ILoginView.h"
@@ -28,6 +30,9 @@ public:
     void Destroy() override;
     // After a join completed without failed steps.
     void EnterMeetingRoom();
+    // After a meeting ended: the join window again and, when given, the
+    // reason (UTF-8) in a message box over it.
+    void ReturnFromMeeting(const std::string& reason);
 
     StartupMeetingModel* Model() const { return m_model; }
 

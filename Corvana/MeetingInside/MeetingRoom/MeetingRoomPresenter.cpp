@@ -1,12 +1,7 @@
 #include "MeetingInside/MeetingRoom/MeetingRoomPresenter.h"
 
-#include <QGuiApplication>
-#include <QTimer>
-#include <QWindow>
-
 #include "Common/AppAVConfigHelper.h"
 #include "Common/MsgSendUtil.h"
-#include "MeetingFront/LoginView/StartupMeetingPresenter.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
 #include "MeetingInside/MeetingRoom/MeetingRoomViewProxy.h"
 
@@ -47,11 +42,18 @@ IMeetingRoomView* MeetingRoomPresenter::InitView(HWND window) {
         proxy = new MeetingRoomViewProxy();
         AppAVConfigHelper::GetInstance()->UseSystemDefaultAudioDevice();
         AppAVConfigHelper::GetInstance()->SetVideo(1920, 1080, 30);
+        proxy->setBackToJoin([this](const QString& reason) {
+            if (m_showJoinWindow) m_showJoinWindow(reason);
+        });
         m_view = proxy;
     }
     MsgSendUtil<MeetingRoomViewProxy>::GetInstance()->init(proxy);
     m_view->setViewNotify(&m_viewNotify);
     if (first && !m_view->initUI(window)) return m_view;
+    // Fault mended: the reused view kept the last meeting's microphone and
+    // camera states, title and page, so the tool bar showed "on" for devices
+    // that were off.
+    proxy->startNewMeeting();
     m_wiredModel = m_model;
     m_model->PreStart();
     SetModelCallbacks();
@@ -101,22 +103,6 @@ void MeetingRoomPresenter::Exit(bool closeMeeting) {
         m_model->Logout();
     }
     MeetingInsideDataContainer::GetInstance()->ExitMeeting();
-    EnsureJoinWindow();
-}
-
-// Fault mended: a leave through the window closed the meeting window and
-// showed nothing else, leaving a process without a window. Once the leave
-// has settled (the view may already have brought the join window back, as
-// it does after a kick or a room close), the join window is shown when no
-// visible one exists.
-void MeetingRoomPresenter::EnsureJoinWindow() {
-    if (!QCoreApplication::instance()) return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        for (QWindow* w : QGuiApplication::topLevelWindows()) {
-            if (w->objectName() == QLatin1String("loginWindow") && w->isVisible()) return;
-        }
-        StartupMeetingPresenter::GetInstance()->DoShow();
-    });
 }
 
 void MeetingRoomPresenter::Destroy() {

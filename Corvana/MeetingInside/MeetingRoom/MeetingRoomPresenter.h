@@ -5,6 +5,12 @@
 //
 // The view is made once per run; each new model (one per joined meeting) is
 // wired to it again, so a later join opens the meeting window again.
+//
+// The meeting side knows nothing of the join screen: whoever opens a meeting
+// hands in how the join window comes back when it ends (SetShowJoinWindow).
+#include <QString>
+#include <functional>
+
 #include "Common/BasePresenter.h"
 #include "CommonUtil/SingleObject.h"
 #include "MeetingInside/MeetingRoom/IMeetingRoomView.h"
@@ -31,6 +37,10 @@ public:
         MeetingRoomPresenter* presenter;
     };
 
+    // Brings the join window back once a meeting has ended; `reason` is shown
+    // over it (kick, room close), empty after a leave of the user's own.
+    using ShowJoinWindow = std::function<void(const QString& reason)>;
+
     MeetingRoomPresenter() : m_viewNotify(this) {}
     // Deletes the view and the model.
     ~MeetingRoomPresenter() override;
@@ -42,18 +52,20 @@ public:
     IMeetingRoomView* InitView(HWND window) override;
     bool DoMeeting() override;
     void StartCompleted();
-    // Leaves the meeting (closing it for everybody first when asked) and
-    // brings the join window back when nothing else did.
+    // Leaves the meeting, closing it for everybody first when asked.
     void Exit(bool closeMeeting);
     void Destroy() override;
+    // Replaces the way back to the join window, which the view takes when a
+    // meeting ends (leave, kick, room close); none: nothing is shown.
+    void SetShowJoinWindow(ShowJoinWindow show) { m_showJoinWindow = std::move(show); }
 
     MeetingRoomModel* Model() const { return m_model; }
     IMeetingRoomView* View() const { return m_view; }
 
 private:
     void SetModelCallbacks();
-    static void EnsureJoinWindow();
 
     ViewNotify m_viewNotify;
+    ShowJoinWindow m_showJoinWindow;
     MeetingRoomModel* m_wiredModel = nullptr;  // the model the view serves
 };

@@ -12,7 +12,6 @@
 #include "Common/RvQmlEngine.h"
 #include "MeetingCore/LayoutRecords.h"
 #include "MeetingCore/UserRecords.h"
-#include "MeetingFront/LoginView/StartupMeetingPresenter.h"
 #include "MeetingInside/MeetingAVOperateUtil.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
 #include "MeetingInside/MeetingRoom/Participants/MeetingUserInfo.h"
@@ -266,15 +265,32 @@ void MeetingRoomViewProxy::onClose() {
     if (!m_viewNotify) return;
     closeAllViews();
     m_viewNotify->OnExit(false);
+    // Fault mended: a leave through the window closed the meeting window and
+    // showed nothing else, leaving a process without a window.
+    if (m_backToJoin) m_backToJoin(QString());
+}
+
+void MeetingRoomViewProxy::startNewMeeting() {
+    setFullScreenVideoInfo(nullptr);
+    setRoomTitle(QString());
+    setRoomLayoutBeforFullScreen(QString());
+    setRoomLayout(kLayoutWelcome);
+    setAudioState(0);
+    setVideoState(0);
 }
 
 void MeetingRoomViewProxy::leaveWith(const QString& text) {
-    emit signalMessageBoxInformation(QString::fromUtf8("Lumeo云会议"), text);
+    // A meeting ends once: a late close after a kick or a leave finds the
+    // presenter detached and shows no second reason.
+    if (!m_viewNotify) return;
     // No view may keep calling into tiles of a meeting that is gone.
     closeAllViews();
-    if (m_viewNotify) m_viewNotify->OnExit(false);
+    m_viewNotify->OnExit(false);
     emit signalShowUi(false);
-    StartupMeetingPresenter::GetInstance()->DoShow();
+    // Fault mended: the box with the reason opened before the join window
+    // came back, so it lay beneath it. The join side shows it once its
+    // window is up, as that window's child.
+    if (m_backToJoin) m_backToJoin(text);
 }
 
 void MeetingRoomViewProxy::onMic() {

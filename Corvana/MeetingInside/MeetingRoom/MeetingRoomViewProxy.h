@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 #include "MeetingInside/MeetingRoom/IMeetingRoomView.h"
 #include "wbaselib/wintypes.h"
@@ -46,6 +47,15 @@ public:
     void setViewNotify(IMeetingRoomView::Notify* notify) override { m_viewNotify = notify; }
     bool showUI(bool show) override;
     bool loadFinished(bool) override { return true; }
+
+    // Called once when a meeting ends: empty after the user's own leave, else
+    // the reason to show over the join window (kick, room close). Set by the
+    // presenter.
+    using BackToJoin = std::function<void(const QString& reason)>;
+    void setBackToJoin(BackToJoin back) { m_backToJoin = std::move(back); }
+    // Every meeting starts as a new one: title, page, full screen, microphone
+    // and camera as they are at construction.
+    void startNewMeeting();
 
     QString roomTitle() const;
     void setRoomTitle(const QString& title);
@@ -100,9 +110,11 @@ private:
     void updateVideoShare(bool open, VeRazizud::RV_UINT32 user, BYTE channel);
     // Closes the screen-share view and every video view, empties the tiles.
     void closeAllViews();
-    // Kicked or room closed: tear down as a leave does, then back to the join window.
+    // Kicked or room closed: tear down as a leave does, then back to the join
+    // window, which shows the reason.
     void leaveWith(const QString& text);
 
     IMeetingRoomView::Notify* m_viewNotify = nullptr;
+    BackToJoin m_backToJoin;
     MeetingRoomViewProxyPrivate* d_ptr;
 };

@@ -41,7 +41,7 @@ RV_UINT32 ServerMsgProcessor::Create(const char* link, SESSIONTYPE type, RV_UINT
     Closed();
     {
         std::lock_guard<std::mutex> guard(m_handler_lock);
-        m_msg_handler = std::move(handler);
+        if (!m_gate->IsCutOff()) m_msg_handler = std::move(handler);
     }
     RV_UINT16 session = 0;
     if (m_tamblin2 && m_work_pump) {
@@ -67,7 +67,7 @@ void ServerMsgProcessor::Closed() {
 
 void ServerMsgProcessor::SetSessionEventHandler(SessionEventHandler handler) {
     std::lock_guard<std::mutex> guard(m_handler_lock);
-    m_msg_handler = std::move(handler);
+    if (!m_gate->IsCutOff()) m_msg_handler = std::move(handler);
 }
 
 bool ServerMsgProcessor::SendData(TiXmlElement* cmd) {
@@ -138,30 +138,73 @@ void ServerMsgProcessor::PostEvent(int type, SessionData* data) {
 void ServerMsgProcessor::Deliver(commonutil::Message* msg) {
     SessionData* data = reinterpret_cast<SessionData*>(msg->l);
     const int type = static_cast<int>(msg->w);
+    // Held by the delivery itself: a handler may delete this link.
+    const std::shared_ptr<DeliveryGate> gate = m_gate;
+    const bool cut_off = gate->Enter();
+    // A copy: the handler may close, re-create or re-handle this link.
+    SessionEventHandler handler;
+    commonutil::MessageDispatcher* dispatcher = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_handler_lock);
+        if (!cut_off) handler = m_msg_handler;
+        dispatcher = m_meeting_dispatcher;
+    }
     bool owned = false;
     {
         std::lock_guard<std::mutex> guard(m_pending_lock);
         owned = m_pending.erase(data) > 0;
     }
-    // A copy: the handler may close, re-create or re-handle this link.
-    SessionEventHandler handler;
-    {
-        std::lock_guard<std::mutex> guard(m_handler_lock);
-        handler = m_msg_handler;
+    if (dispatcher) dispatcher->FreeMsg(msg);
+    if (owned) {
+        std::unique_ptr<SessionData> hold(data);
+        if (handler) handler(type, data);
     }
-    if (m_meeting_dispatcher) m_meeting_dispatcher->FreeMsg(msg);
-    if (!owned) return;
-    std::unique_ptr<SessionData> hold(data);
-    if (handler) handler(type, data);
+    gate->Leave();
+}
+
+bool ServerMsgProcessor::DeliveryGate::Enter() {
+    std::lock_guard<std::mutex> guard(lock);
+    ++deliveries;
+    thread = std::this_thread::get_id();
+    return cut_off;
+}
+
+void ServerMsgProcessor::DeliveryGate::Leave() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (--deliveries == 0) done.notify_all();
+}
+
+bool ServerMsgProcessor::DeliveryGate::IsCutOff() {
+    std::lock_guard<std::mutex> guard(lock);
+    return cut_off;
+}
+
+void ServerMsgProcessor::DeliveryGate::CutOff() {
+    std::unique_lock<std::mutex> guard(lock);
+    cut_off = true;
+    // A delivery in flight on another thread may be inside the owner's
+    // handler: it ends first. On the delivering thread (a handler tearing
+    // its own link down) there is nothing to wait for.
+    if (deliveries > 0 && thread != std::this_thread::get_id()) {
+        done.wait(guard, [this] { return deliveries == 0; });
+    }
 }
 
 void ServerMsgProcessor::Release() {
+    m_gate->CutOff();
+    {
+        std::lock_guard<std::mutex> guard(m_handler_lock);
+        m_msg_handler = nullptr;
+    }
     if (m_meeting_dispatcher) m_meeting_dispatcher->RemoveMsgHandler(this);
     m_dispatcher.StopDispatch();
     // Joins the work thread: no drain runs or posts after this.
     if (m_pump_factory && m_work_pump) m_pump_factory->DestroyMsgPump(&m_work_pump);
     m_work_pump = nullptr;
-    m_meeting_dispatcher = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_handler_lock);
+        m_meeting_dispatcher = nullptr;
+    }
     std::set<SessionData*> left;
     {
         std::lock_guard<std::mutex> guard(m_pending_lock);

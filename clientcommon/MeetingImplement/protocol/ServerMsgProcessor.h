@@ -11,13 +11,17 @@
 //   SetSessionEventHandler are called there.
 // - any thread: SendSessionData / SendData (the pack's lock serialises them
 //   with the receive side).
-// Locks: m_handler_lock guards the handler, m_pending_lock the posted data;
-// neither is held while calling out. The pack has its own lock.
+// Locks: m_handler_lock guards the handler, m_pending_lock the posted data,
+// the gate's lock the deliveries in flight; none is held while calling out.
+// The pack has its own lock. Release may run on another thread than the
+// meeting thread: it waits for a delivery in flight there.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -89,8 +93,10 @@ public:
     // Messages 10000 (work thread) and 1003 (meeting thread); false only for null.
     bool HandleProcess(commonutil::Message* msg) override;
 
-    // Detaches the link from both dispatchers, stops and destroys the work
-    // pump, and deletes every SessionData posted but not yet delivered.
+    // Cuts the handler off for good (a delivery in flight on another thread
+    // is waited for, see CutOff), detaches the link from both dispatchers,
+    // stops and destroys the work pump, and deletes every SessionData posted
+    // but not yet delivered. Safe to call again.
     void Release();
 
     void InitTestUserEnter() {}
@@ -101,6 +107,24 @@ public:
 private:
     void DrainSession(RV_UINT16 session);
     void Deliver(commonutil::Message* msg);
+
+    // The deliveries in flight on the meeting thread, shared with them so
+    // that one whose handler deletes the link still has it to leave.
+    struct DeliveryGate {
+        // Counts a delivery in; true when handlers are cut off.
+        bool Enter();
+        void Leave();
+        bool IsCutOff();
+        // No handler is called after this returns: later deliveries only
+        // free their data, and one in flight on another thread has ended.
+        void CutOff();
+
+        std::mutex lock;
+        std::condition_variable done;
+        int deliveries = 0;
+        std::thread::id thread;  // of the latest delivery
+        bool cut_off = false;
+    };
     void PostEvent(int type, SessionData* data);
 
     ITamblin2* m_tamblin2 = nullptr;
@@ -112,8 +136,10 @@ private:
     std::unique_ptr<ISessionEventProcess> m_session_event_process;
     CXmlMsgIOPack m_session_msg_pack;
 
+    // Also guards the meeting dispatcher as deliveries read it.
     mutable std::mutex m_handler_lock;
     SessionEventHandler m_msg_handler;
+    const std::shared_ptr<DeliveryGate> m_gate = std::make_shared<DeliveryGate>();
 
     // Every SessionData between its post and its delivery, so one that is
     // never delivered is still deleted.

@@ -277,6 +277,13 @@ bool MeetingRoom::AcceptTransferMsg(RV_UINT32 sub_id, RV_UINT32 src_user, RV_UIN
                   dst_user);
         return false;
     }
+    // The server names the sending session's user: a message naming this
+    // client as its sender was made by somebody else in its name.
+    if (src_user != 0 && src_user == local) {
+        CVC_LOG_A("MeetingRoom::OnTransferMsg sub:%u from %u: names this client as sender, dropped.\n", sub_id,
+                  src_user);
+        return false;
+    }
     const RoomUserInfo* sender = src_user != 0 ? users->GetUserObj(src_user) : nullptr;
     if (!sender) {
         CVC_LOG_A("MeetingRoom::OnTransferMsg sub:%u from %u: sender not in the room, dropped.\n", sub_id, src_user);

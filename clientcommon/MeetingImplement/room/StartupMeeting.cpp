@@ -419,6 +419,12 @@ void StartupMeeting::OnFrontServerMessage(SessionData* data) {
 }
 
 void StartupMeeting::OnUserLogin(SessionData* data) {
+    // Only a sent account login waits for this reply: a late or repeated one
+    // must not carry on a join that has moved on or ended.
+    if (m_login_state != LS_USER_LOGINING) {
+        CVC_LOG_A("StartupMeeting::OnUserLogin state:%d: no account login waits, dropped.\n", m_login_state);
+        return;
+    }
     TieSessionData<RV_INT32, LocalDoMainInfo>(data->msg, [this](RV_INT32& result, LocalDoMainInfo& info) {
         CVC_LOG_A("StartupMeeting::OnUserLogin result:%d version:%s.\n", result, info.front_protocol.c_str());
         MeetingConfig* config = m_meeting_data->meeting_config;
@@ -441,6 +447,12 @@ void StartupMeeting::OnUserLogin(SessionData* data) {
 }
 
 void StartupMeeting::OnLoginRoom(SessionData* data) {
+    // Only a sent room login waits for this reply: after a refusal or an
+    // answer for another room the join has ended.
+    if (m_login_state != LS_ROOM_ALLOCINING) {
+        CVC_LOG_A("StartupMeeting::OnLoginRoom state:%d: no room login waits, dropped.\n", m_login_state);
+        return;
+    }
     TieSessionData<RV_INT32, RoomInfo>(data->msg, [this](RV_INT32& result, RoomInfo& reply) {
         CVC_LOG_A("StartupMeeting::OnLoginRoom result:%d room:%u.\n", result, reply.login_id);
         MeetingConfig* config = m_meeting_data->meeting_config;

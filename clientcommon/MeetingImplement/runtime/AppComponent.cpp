@@ -15,6 +15,7 @@
 #include "runtime/MeetingPartFactories.h"
 #include "tamblin/ITamblin2.h"
 #include "util/MeetingImplementUtil.h"
+#include "wbaselib/ComRef.h"
 #include "wbaselib/WCharset.h"
 
 namespace meetingcore {
@@ -78,30 +79,34 @@ bool AppComponent::PreInit(const char* component_path, const char* log_path) {
 
 bool AppComponent::Init() {
     if (!m_factory) return false;
-    HRESULT hr = m_factory->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&m_network));
-    if (FAILED(hr) || !m_network) {
-        m_network = nullptr;
+    // Each object is taken through a holder: a call that reports failure but
+    // hands back an object anyway has it released when the step returns.
+    WBASELIB::ComRef<IWNetwork> network;
+    HRESULT hr = m_factory->QueryInterface(IID_IWNetwork, network.PutVoid());
+    if (FAILED(hr) || !network) {
         CVC_LOG_A("QueryInterface IID_IWNetwork failed,hr = %08x.\n", static_cast<unsigned>(hr));
         return false;
     }
-    hr = m_factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, reinterpret_cast<void**>(&m_tamblin));
-    if (FAILED(hr) || !m_tamblin) {
-        m_tamblin = nullptr;
+    m_network = network.Detach();
+    WBASELIB::ComRef<ITamblin2> tamblin;
+    hr = m_factory->CreateComponent(CLSID_Tamblin2, IID_ITamblin2, nullptr, tamblin.PutVoid());
+    if (FAILED(hr) || !tamblin) {
         CVC_LOG_A("CreateComponent CLSID_Tamblin2 failed,hr = %08x,ret=%d.\n", static_cast<unsigned>(hr), errno);
         return false;
     }
+    m_tamblin = tamblin.Detach();
     hr = m_tamblin->Start(m_run_type ? TRUE : FALSE);
     if (FAILED(hr)) {
         CVC_LOG_A("AppComponent::Init Tamblin Start failed,hr = %08x.\n", static_cast<unsigned>(hr));
         return false;
     }
-    hr = m_factory->CreateComponent(CLSID_PumpFactory, IID_MsgPumpFactory, nullptr,
-                                    reinterpret_cast<void**>(&m_msg_pump_factory));
-    if (FAILED(hr) || !m_msg_pump_factory) {
-        m_msg_pump_factory = nullptr;
+    WBASELIB::ComRef<threadpump::IMsgPumpFactory> pump_factory;
+    hr = m_factory->CreateComponent(CLSID_PumpFactory, IID_MsgPumpFactory, nullptr, pump_factory.PutVoid());
+    if (FAILED(hr) || !pump_factory) {
         CVC_LOG_A("CreateComponent CLSID_MsgPumpFactory failed,hr = %08x.\n", static_cast<unsigned>(hr));
         return false;
     }
+    m_msg_pump_factory = pump_factory.Detach();
     return true;
 }
 
@@ -187,15 +192,13 @@ IUnknown* AppComponent::GetMsgPumpFactory() { return m_msg_pump_factory; }
 
 IUnknown* AppComponent::GetWebRequest() {
     if (m_web_request || !m_factory) return m_web_request;
-    IWebRequest* request = nullptr;
-    HRESULT hr =
-        m_factory->CreateComponent(CLSID_IWebRequest, IID_IWebRequest, nullptr, reinterpret_cast<void**>(&request));
+    WBASELIB::ComRef<IWebRequest> request;
+    HRESULT hr = m_factory->CreateComponent(CLSID_IWebRequest, IID_IWebRequest, nullptr, request.PutVoid());
     if (FAILED(hr) || !request || request->Init(0) != 0) {
         CVC_LOG_A("AppComponent::GetWebRequest no web request component,hr = %08x.\n", static_cast<unsigned>(hr));
-        if (SUCCEEDED(hr)) ReleaseHeld(&request);
         return nullptr;
     }
-    m_web_request = request;
+    m_web_request = request.Detach();
     return m_web_request;
 }
 

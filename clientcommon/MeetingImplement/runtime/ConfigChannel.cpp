@@ -10,6 +10,7 @@
 #include "IComponentFactory.h"
 #include "MeetingCore/IAppConfig.h"
 #include "frameworksdk/CVCLogUtil.h"
+#include "wbaselib/ComRef.h"
 
 namespace meetingcore {
 
@@ -88,13 +89,13 @@ ConfigChannel::~ConfigChannel() { UnInit(); }
 bool ConfigChannel::Init(IComponentFactory* factory) {
     if (!factory) return false;
     if (m_config_center) return true;
-    IConfigCenter* center = nullptr;
-    HRESULT hr = factory->QueryInterface(IID_IConfigCenter, reinterpret_cast<void**>(&center));
+    WBASELIB::ComRef<IConfigCenter> center;  // released here when the call fails but hands one back
+    HRESULT hr = factory->QueryInterface(IID_IConfigCenter, center.PutVoid());
     if (FAILED(hr) || !center) {
         CVC_LOG_A("ConfigChannel::Init failed,hr = %08x.\n", static_cast<unsigned>(hr));
         return false;
     }
-    m_config_center = center;
+    m_config_center = center.Detach();
     return m_config_center->SetPropertySource(this) != FALSE;
 }
 

@@ -6,6 +6,7 @@
 #include "MeetingCore/IMeetingManager.h"
 #include "frameworksdk/CVCLogUtil.h"
 #include "runtime/CVApplication.h"
+#include "wbaselib/ComRef.h"
 
 namespace meetingcore {
 
@@ -131,12 +132,14 @@ void MeetingApplication::UnInit() {
 IUnknown* MeetingApplication::GetMeetingManager() {
     IComponentFactory* factory = m_current_meeting ? m_current_meeting->app_factory : nullptr;
     if (!m_meeting_manager && factory) {
-        HRESULT hr = factory->CreateComponent(CLSID_MeetingManager, IID_MeetingManager, nullptr,
-                                              reinterpret_cast<void**>(&m_meeting_manager));
-        if (FAILED(hr)) {
-            m_meeting_manager = nullptr;
+        // A creation that reports failure but hands back an object has it released here.
+        WBASELIB::ComRef<IMeetingManager> manager;
+        HRESULT hr = factory->CreateComponent(CLSID_MeetingManager, IID_MeetingManager, nullptr, manager.PutVoid());
+        if (FAILED(hr) || !manager) {
             CVC_LOG_A("MeetingApplication::GetMeetingManager CreateComponent failed,hr = %08x.\n",
                       static_cast<unsigned>(hr));
+        } else {
+            m_meeting_manager = manager.Detach();
         }
     }
     return m_meeting_manager;

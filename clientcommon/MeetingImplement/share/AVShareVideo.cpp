@@ -18,13 +18,41 @@
 #include "runtime/MeetingConfig.h"
 #include "runtime/MeetingDataContainer.h"
 #include "share/AVShareComponent.h"
+#include "wbaselib/ComRef.h"
 #include "wbaselib/WCharset.h"
 
 namespace meetingcore {
 
 namespace {
 
-typedef std::pair<VDContainerVector, VDContainerVector> CameraListPair;  // {added, removed}
+// One more reference on an object, held by the handle.
+template <class T>
+WBASELIB::ComRef<T> Share(T* object) {
+    if (object) object->AddRef();
+    return WBASELIB::ComRef<T>(object);
+}
+
+// The component's copy of a camera list of a change, on its way from the
+// thread that reports the change to the meeting thread. The hub releases a
+// pulled camera as soon as it has told its observers, so the copy keeps its
+// own reference on every camera until the meeting thread has handled it.
+class HeldCameras {
+public:
+    explicit HeldCameras(const VDContainerVector& cameras) : m_cameras(cameras) {
+        for (const LocalVideoInfo::Container& c : m_cameras) {
+            m_devices.push_back(Share(c.device));
+            m_renders.push_back(Share(c.render));
+        }
+    }
+    HeldCameras(const HeldCameras&) = delete;
+    HeldCameras& operator=(const HeldCameras&) = delete;
+    const VDContainerVector& Cameras() const { return m_cameras; }
+
+private:
+    VDContainerVector m_cameras;
+    std::vector<WBASELIB::ComRef<IVideoDevice>> m_devices;
+    std::vector<WBASELIB::ComRef<IVideoRenderManager>> m_renders;
+};
 
 constexpr RV_INT32 kNoCameraId = -1;
 constexpr int kUtf8Capacity = 256;
@@ -551,24 +579,27 @@ void AVShareComponent::OnVideoDeviceChange(const VDContainerVector& add, const V
     CVC_LOG_A("%s()\n", "OnVideoDeviceChange");
     CVC_LOG_A("AVShareComponent::OnVideoDeviceChange:add:%d,remove:%d.\n", static_cast<int>(add.size()),
               static_cast<int>(remove.size()));
-    PostDeviceChange(2, std::make_unique<VDContainerVector>(add), std::make_unique<VDContainerVector>(remove));
+    PostDeviceChange(2, std::make_unique<HeldCameras>(add), std::make_unique<HeldCameras>(remove));
 }
 
 void AVShareComponent::OnVideoDeviceChangeMessage(LPARAM l, RV_UINT userdata) {
-    std::unique_ptr<VDContainerVector> added(reinterpret_cast<VDContainerVector*>(l));
-    std::unique_ptr<VDContainerVector> removed(reinterpret_cast<VDContainerVector*>(userdata));
-    if (!added || !removed) return;
+    // The copies' references go when these do, after the observers were told.
+    std::unique_ptr<HeldCameras> held_added(reinterpret_cast<HeldCameras*>(l));
+    std::unique_ptr<HeldCameras> held_removed(reinterpret_cast<HeldCameras*>(userdata));
+    if (!held_added || !held_removed) return;
+    const VDContainerVector& added = held_added->Cameras();
+    const VDContainerVector& removed = held_removed->Cameras();
     AppAVDevice* hub = CVApplication::GetInstance()->GetAppComponent()->GetAppAVDevice();
     if (hub) hub->GetAppVideo()->CopyVideoInfo(&m_local_video_device);
-    SetAllVideoSource(*removed, false);
-    SetAllVideoSource(*added, true);
+    SetAllVideoSource(removed, false);
+    SetAllVideoSource(added, true);
     IMeetingConfig* config = Config();
     for (const auto& c : m_local_video_device.video_device_vector) {
         const VideoParam* stored =
             config && c.add_available_dev ? config->ReadVideoParam(static_cast<RV_BYTE>(c.id)) : nullptr;
         if (stored) SetVideoDeviceParam(static_cast<BYTE>(c.id), *stored);
     }
-    if (m_meetingVideo_device_notify) m_meetingVideo_device_notify->OnVideoDeviceChange(*added, *removed);
+    if (m_meetingVideo_device_notify) m_meetingVideo_device_notify->OnVideoDeviceChange(added, removed);
 }
 
 }  // namespace meetingcore

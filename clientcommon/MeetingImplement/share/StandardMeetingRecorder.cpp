@@ -46,6 +46,13 @@ void ReleaseCom(T** p) {
 
 StandardMeetingRecorder::~StandardMeetingRecorder() { StopRecord(); }
 
+RecordParam::RecordQuality StandardMeetingRecorder::RecordQualityFrom(int value) {
+    if (value < RecordParam::RECORDQUALITY_LOW || value > RecordParam::RECORDQUALITY_HIGH) {
+        return RecordParam::RECORDQUALITY_LOW;
+    }
+    return static_cast<RecordParam::RecordQuality>(value);
+}
+
 bool StandardMeetingRecorder::MakeScreenRecordParam(const RecordParam& param, const WAVEFORMATEX* play_format,
                                                     ScreenRecordParam2* out) {
     *out = ScreenRecordParam2();

@@ -33,6 +33,11 @@ public:
     // format when there is one; false when it has neither audio nor video.
     static bool MakeScreenRecordParam(const RecordParam& param, const WAVEFORMATEX* play_format,
                                       ScreenRecordParam2* out);
+    // The quality an integer from outside (a setting, a stored record) names:
+    // 1-3 their enumerator, any other value the low quality, the row the table
+    // gives it. The range is checked on the integer, so no value that is not
+    // an enumerator ever reaches a RecordQuality.
+    static RecordParam::RecordQuality RecordQualityFrom(int value);
 
     RV_INT32 OnAudioData(BYTE* pbData, RV_UINT32 dwDataLen, RV_UINT dwUserData) override;
 

@@ -1,7 +1,5 @@
 #include "wbaselib/WSemaphore.h"
 
-#include <sys/time.h>
-
 #include <cerrno>
 #include <ctime>
 
@@ -31,11 +29,12 @@ RV_UINT32 WSemaphore::WaitSemaphore(RV_UINT32 ms) {
         while ((rc = sem_trywait(m_sem)) != 0 && errno == EINTR) {
         }
     } else {
-        struct timeval now;
-        gettimeofday(&now, nullptr);
+        // On the monotonic clock: a wall-clock step neither cuts the wait short nor stretches it.
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
         struct timespec deadline;
-        MakeSemaphoreDeadline(now.tv_sec, now.tv_usec, ms, &deadline);
-        while ((rc = sem_timedwait(m_sem, &deadline)) != 0 && errno == EINTR) {
+        MakeSemaphoreDeadline(static_cast<long>(now.tv_sec), now.tv_nsec / 1000, ms, &deadline);
+        while ((rc = sem_clockwait(m_sem, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
         }
     }
     return rc == 0 ? WAIT_SIGNALED : WAIT_TIMEOUT_RESULT;

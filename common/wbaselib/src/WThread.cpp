@@ -1,12 +1,23 @@
 #include "wbaselib/WThread.h"
 
+#include <chrono>
+
 #include "wbaselib/WTime.h"
 
 namespace WBASELIB {
 
 namespace {
 constexpr RV_UINT32 kWaitSliceMs = 50;
-constexpr RV_UINT32 kExitSliceMs = 10;
+
+// Whole milliseconds from now to endUs (rounded up, at most cap); 0 once
+// endUs is reached. Rounding up keeps every slice of a wait that has time
+// left at one millisecond or more, so the end of a wait never spins.
+RV_UINT32 SliceUntil(RV_UINT64 endUs, RV_UINT32 cap) {
+    const RV_UINT64 now = timeGetTimeUs();
+    if (now >= endUs) return 0;
+    const RV_UINT64 left = (endUs - now + 999u) / 1000u;
+    return left < cap ? static_cast<RV_UINT32>(left) : cap;
+}
 }  // namespace
 
 WThread::WThread() { m_ThreadMsgQueue.SetAllocator(&m_ThreadMsgAllocator); }
@@ -52,7 +63,11 @@ BOOL WThread::GetExitCode(RV_UINT32* out) {
 
 void WThread::SetStop() {
     if (m_thrd == 0) return;
-    m_bStop = TRUE;
+    {
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        m_bStop = TRUE;
+        m_stopCond.notify_all();
+    }
     PostThreadMessage(this, WTHREAD_MSG_STOP, 0, 0);
 }
 
@@ -95,16 +110,19 @@ void WThread::GetThreadMsgNotify(WBASE_NOTIFY& notify, RV_UINT32 nMsgID) {
 }
 
 RV_UINT32 WThread::WaitForThreadMsg(RV_UINT32 ms, Thread_MSG* out) {
-    const RV_UINT32 start = GetTickCount();
-    RV_UINT32 elapsed = 0;
+    // The end is kept in microseconds: millisecond ticks read at both ends
+    // would either end a wait up to a tick early or leave a zero slice to
+    // spin on until the tick turns.
+    const bool timed = ms != WAIT_INFINITE;
+    const RV_UINT64 endUs = timed ? timeGetTimeUs() + static_cast<RV_UINT64>(ms) * 1000u : 0;
     for (;;) {
-        if (ms != WAIT_INFINITE && elapsed > ms) return WAIT_THREAD_TIMEOUT;
-        RV_UINT32 slice = kWaitSliceMs;
-        if (ms != WAIT_INFINITE && ms - elapsed < slice) slice = ms - elapsed;
+        const RV_UINT32 slice = timed ? SliceUntil(endUs, kWaitSliceMs) : kWaitSliceMs;
 
         WBASE_MSG* m = nullptr;
-        if (!m_ThreadMsgQueue.IsStop() && m_ThreadMsgQueue.WaitUnit(slice) == WAIT_SIGNALED &&
-            !m_ThreadMsgQueue.IsStop()) {
+        if (m_ThreadMsgQueue.IsStop()) {
+            // Nothing can arrive on a stopped queue: sleep the slice, never spin.
+            Sleep(slice);
+        } else if (m_ThreadMsgQueue.WaitUnit(slice) == WAIT_SIGNALED && !m_ThreadMsgQueue.IsStop()) {
             m = m_ThreadMsgQueue.TakeHead();
         }
         if (m) {
@@ -117,8 +135,7 @@ RV_UINT32 WThread::WaitForThreadMsg(RV_UINT32 ms, Thread_MSG* out) {
             return WAIT_THREAD_MSG;
         }
         if (m_bStop) return WAIT_THREAD_EXIT;
-        if (ms == 0) return WAIT_THREAD_TIMEOUT;
-        if (ms != WAIT_INFINITE) elapsed = GetTickCount() - start;
+        if (timed && (slice == 0 || timeGetTimeUs() >= endUs)) return WAIT_THREAD_TIMEOUT;
     }
 }
 
@@ -135,17 +152,15 @@ BOOL WThread::PopInto(Thread_MSG* out) {
 BOOL WThread::PeekMessage(Thread_MSG* out, HWND, RV_UINT32, RV_UINT32, UINT) { return PopInto(out); }
 
 RV_UINT32 WThread::WaitForThreadExit(RV_UINT32 ms) {
-    if (m_bStop) return 0;
-    const RV_UINT32 start = GetTickCount();
-    RV_UINT32 elapsed = 0;
-    while (ms == WAIT_INFINITE || elapsed <= ms) {
-        RV_UINT32 slice = kExitSliceMs;
-        if (ms != WAIT_INFINITE && ms - elapsed < slice) slice = ms - elapsed;
-        Sleep(slice);
-        if (m_bStop) return 0;
-        if (ms != WAIT_INFINITE) elapsed = GetTickCount() - start;
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    auto stopped = [this] { return m_bStop == TRUE; };
+    if (ms == WAIT_INFINITE) {
+        m_stopCond.wait(lock, stopped);
+        return 0;
     }
-    return m_bStop ? 0 : 2;
+    // The steady clock's deadline: wait_until sleeps on until it has passed.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    return m_stopCond.wait_until(lock, end, stopped) ? 0 : 2;
 }
 
 void WThread::ClearMsgQueue() {

@@ -135,14 +135,10 @@ AudioDevice::~AudioDevice() {
     delete m_detection;
 }
 
-HRESULT AudioDevice::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IAudioDevice) {
-        return devicestandin::Answer(static_cast<IAudioDevice*>(this), ppv);
-    }
-    if (riid == IID_IAudioPlaySourceInput) return devicestandin::Answer(static_cast<IAudioPlaySourceInput*>(this), ppv);
-    return E_NOINTERFACE;
+void* AudioDevice::Face(REFIID riid) {
+    if (riid == IID_IAudioDevice) return static_cast<IAudioDevice*>(this);
+    if (riid == IID_IAudioPlaySourceInput) return static_cast<IAudioPlaySourceInput*>(this);
+    return nullptr;
 }
 
 HRESULT AudioDevice::CopyName(const std::vector<std::wstring>& names, int index, RV_WCHAR* out, RV_UINT32 capacity) {

@@ -32,14 +32,9 @@ constexpr RV_UINT32 kBlockBytes = kBlockSamples * 2;
 // The loudspeaker reaches the microphone this many blocks later.
 constexpr size_t kEchoBlocks = 4;
 
-class AudioDevice final : public IAudioDevice, public IAudioPlaySourceInput, public devicestandin::StandinObject {
+class AudioDevice final : public devicestandin::StandinObject<IAudioDevice, IAudioPlaySourceInput> {
 public:
     AudioDevice();
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return NonDelegatingAddRef(); }
-    ULONG Release() override { return NonDelegatingRelease(); }
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override { return QueryInterface(riid, ppv); }
 
     int GetCapDeviceCount() override;
     HRESULT GetCapDeviceName(int nIndex, RV_WCHAR* szName, RV_UINT32 nCapacity) override;
@@ -98,6 +93,7 @@ private:
     };
 
     ~AudioDevice() override;
+    void* Face(REFIID riid) override;
 
     void EnsureEngine();
     void Engine();

@@ -30,8 +30,7 @@ void CopyText(char (&to)[N], const char* from) {
 
 int FileManager::LiveObjectCount() { return g_live.load(); }
 
-FileManager::FileManager() {
-    ++g_live;
+FileManager::FileManager() : Component(g_live) {
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -44,27 +43,12 @@ FileManager::~FileManager() {
     m_wake.notify_all();
     m_thread.join();
     if (m_converted) m_converted->Release();
-    --g_live;
 }
 
-HRESULT FileManager::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == filemanager::IID_IFileManager) {
-        *object = static_cast<filemanager::IFileManager*>(this);
-    } else if (riid == filemanager::IID_IRemoteFileConvert) {
-        *object = static_cast<filemanager::IRemoteFileConvert*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG FileManager::Release() {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* FileManager::Face(REFIID riid) {
+    if (riid == filemanager::IID_IFileManager) return static_cast<filemanager::IFileManager*>(this);
+    if (riid == filemanager::IID_IRemoteFileConvert) return static_cast<filemanager::IRemoteFileConvert*>(this);
+    return nullptr;
 }
 
 void FileManager::Run() {

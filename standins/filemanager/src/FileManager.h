@@ -17,15 +17,13 @@
 #include <string>
 #include <thread>
 
-#include "INonDelegatingUnknown.h"
 #include "avcore/IFileManager.h"
 #include "filestandin/ServerLink.h"
+#include "standinentry/StandinComponent.h"
 
 namespace filestandin {
 
-class FileManager final : public filemanager::IFileManager,
-                          public filemanager::IRemoteFileConvert,
-                          public INonDelegatingUnknown {
+class FileManager final : public standinentry::Component<filemanager::IFileManager, filemanager::IRemoteFileConvert> {
 public:
     // Login result for a server that cannot be reached.
     static constexpr RV_UINT32 kLoginUnreachable = 0x2001;
@@ -33,15 +31,6 @@ public:
     static constexpr RV_UINT16 kUnknownFile = 1;
 
     FileManager();
-    FileManager(const FileManager&) = delete;
-    FileManager& operator=(const FileManager&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Init(ITamblin2* pTamblin, IUnknown* pPumpFactory, commonutil::IMsgPump* pParentPump,
                  const TCHAR* szSendFolder, const TCHAR* szRecvFolder) override;
@@ -63,13 +52,13 @@ public:
 
 private:
     typedef std::function<void(filemanager::IFileListNotify*)> Report;
-    ~FileManager();
+    ~FileManager() override;
+    void* Face(REFIID riid) override;
     void Run();
     void Post(std::function<void()> task);
     // On the work thread: the report to the observer of the current login.
     void Deliver(const Report& report);
 
-    std::atomic<ULONG> m_refs{1};
     std::mutex m_lock;  // the queue, the list and the login fields
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;

@@ -5,24 +5,14 @@
 // Reference-counted, created with one reference; any thread.
 #include <atomic>
 
-#include "INonDelegatingUnknown.h"
 #include "MeetingCore/IMeetingManager.h"
+#include "standinentry/StandinComponent.h"
 
 namespace meetingmanager {
 
-class MeetingManager final : public meetingcore::IMeetingManager, public INonDelegatingUnknown {
+class MeetingManager final : public standinentry::Component<meetingcore::IMeetingManager> {
 public:
     MeetingManager();
-    MeetingManager(const MeetingManager&) = delete;
-    MeetingManager& operator=(const MeetingManager&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     bool ReservedOperation3() override { return false; }
     bool ReservedOperation4() override { return false; }
@@ -42,9 +32,9 @@ public:
     static RV_INT32 OrderlyShutdownCount();
 
 private:
-    ~MeetingManager();
+    ~MeetingManager() override;
+    void* Face(REFIID riid) override;
 
-    std::atomic<ULONG> m_refs{1};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_uninited_after_stop{false};
 };

@@ -8,7 +8,7 @@
 namespace pumpfactory {
 
 namespace {
-std::atomic<RV_INT32> g_live_objects{0};
+std::atomic<int> g_live_objects{0};
 
 WorkThreadPump* AsWorkPump(commonutil::MsgPump* pump) {
     return pump->GetAbility() == commonutil::PA_WORK_THREAD ? static_cast<WorkThreadPump*>(pump) : nullptr;
@@ -17,10 +17,7 @@ WorkThreadPump* AsWorkPump(commonutil::MsgPump* pump) {
 
 RV_INT32 PumpFactory::LiveObjectCount() { return g_live_objects.load(); }
 
-PumpFactory::PumpFactory() {
-    ++g_live_objects;
-    m_registrar.RegistMsgHandler(&m_reaper);
-}
+PumpFactory::PumpFactory() : Component(g_live_objects) { m_registrar.RegistMsgHandler(&m_reaper); }
 
 PumpFactory::~PumpFactory() {
     PumpMap pumps, dying, unjoined;
@@ -46,26 +43,10 @@ PumpFactory::~PumpFactory() {
     pumps.clear();
     dying.clear();
     unjoined.clear();
-    --g_live_objects;
 }
 
-HRESULT PumpFactory::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_MsgPumpFactory) {
-        *object = static_cast<threadpump::IMsgPumpFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG PumpFactory::AddRef() { return ++m_refs; }
-
-ULONG PumpFactory::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* PumpFactory::Face(REFIID riid) {
+    return riid == IID_MsgPumpFactory ? static_cast<threadpump::IMsgPumpFactory*>(this) : nullptr;
 }
 
 bool PumpFactory::CreateMsgPump(commonutil::PumpAbility ability, commonutil::IMsgPump** out) {

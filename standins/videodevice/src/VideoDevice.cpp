@@ -60,13 +60,12 @@ VideoDevice::~VideoDevice() {
 }
 
 HRESULT VideoDevice::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
+    if (!ppv || riid != IID_IVideoRenderManager) return StandinObject::QueryInterface(riid, ppv);
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IVideoDevice)
-        return devicestandin::Answer(static_cast<IVideoDevice*>(this), ppv);
-    if (riid == IID_IVideoRenderManager) return RenderManager(ppv);
-    return E_NOINTERFACE;
+    return RenderManager(ppv);
 }
+
+void* VideoDevice::Face(REFIID riid) { return riid == IID_IVideoDevice ? static_cast<IVideoDevice*>(this) : nullptr; }
 
 HRESULT VideoDevice::RenderManager(void** ppv) {
     std::lock_guard<std::recursive_mutex> hold(m_deliver);

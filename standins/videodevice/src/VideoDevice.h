@@ -22,14 +22,12 @@
 
 namespace videostandin {
 
-class VideoDevice final : public IVideoDevice, public devicestandin::StandinObject {
+class VideoDevice final : public devicestandin::StandinObject<IVideoDevice> {
 public:
     explicit VideoDevice(IComponentFactory* factory);
 
+    // IID_IVideoRenderManager hands out the camera's render manager.
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return NonDelegatingAddRef(); }
-    ULONG Release() override { return NonDelegatingRelease(); }
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override { return QueryInterface(riid, ppv); }
 
     int GetCapDeviceCount() override;
     int GetCapDeviceInfo(VideoCapDeviceInfo* pInfos, int nCapacity) override;
@@ -44,6 +42,7 @@ public:
 
 private:
     ~VideoDevice() override;
+    void* Face(REFIID riid) override;
 
     HRESULT RenderManager(void** ppv);
     void Capture();

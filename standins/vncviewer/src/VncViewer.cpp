@@ -35,13 +35,7 @@ VncViewer::~VncViewer() {
     Stop();
 }
 
-HRESULT VncViewer::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IVncViewMP)
-        return devicestandin::Answer(static_cast<IVncViewMP*>(this), ppv);
-    return E_NOINTERFACE;
-}
+void* VncViewer::Face(REFIID riid) { return riid == IID_IVncViewMP ? static_cast<IVncViewMP*>(this) : nullptr; }
 
 HRESULT VncViewer::Init(ITamblin2*, const WBASE_NOTIFY* pNotify) {
     if (!pNotify || !Usable(*pNotify)) return E_INVALIDARG;

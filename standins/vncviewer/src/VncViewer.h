@@ -25,14 +25,9 @@ constexpr RV_UINT32 kScreenHeight = 360;
 // reserved word = the event as well (6 asks the client to start again).
 constexpr RV_UINT32 kEventViewing = 1;
 
-class VncViewer final : public IVncViewMP, public devicestandin::StandinObject {
+class VncViewer final : public devicestandin::StandinObject<IVncViewMP> {
 public:
     VncViewer();
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return NonDelegatingAddRef(); }
-    ULONG Release() override { return NonDelegatingRelease(); }
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override { return QueryInterface(riid, ppv); }
 
     HRESULT Init(ITamblin2* pTamblin, const WBASE_NOTIFY* pNotify) override;
     HRESULT StartView(const GUID* pServerGuid, RV_UINT32 nLocalUserID, RV_UINT32 nRemoteUserID, RV_INT32 nServerCode,
@@ -47,6 +42,7 @@ public:
 
 private:
     ~VncViewer() override;
+    void* Face(REFIID riid) override;
 
     void View();
     void Notify(RV_UINT32 event);

@@ -5,35 +5,17 @@
 namespace webrequest {
 
 namespace {
-std::atomic<RV_INT32> g_live_objects{0};
+std::atomic<int> g_live_objects{0};
 }  // namespace
 
 RV_INT32 WebRequest::LiveObjectCount() { return g_live_objects.load(); }
 
-WebRequest::WebRequest() { ++g_live_objects; }
+WebRequest::WebRequest() : Component(g_live_objects) {}
 
-WebRequest::~WebRequest() {
-    UnInit();
-    --g_live_objects;
-}
+WebRequest::~WebRequest() { UnInit(); }
 
-HRESULT WebRequest::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IWebRequest) {
-        *object = static_cast<meetingcore::IWebRequest*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG WebRequest::AddRef() { return ++m_refs; }
-
-ULONG WebRequest::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* WebRequest::Face(REFIID riid) {
+    return riid == IID_IWebRequest ? static_cast<meetingcore::IWebRequest*>(this) : nullptr;
 }
 
 HRESULT WebRequest::Init(RV_UINT32 /*flags*/) {

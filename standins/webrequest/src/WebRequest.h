@@ -4,30 +4,19 @@
 // Reference-counted, created with one reference; the last Release stops and
 // joins the thread. Any thread may call; m_lock guards the queue and the
 // state and is never held while a notify runs.
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-#include "INonDelegatingUnknown.h"
 #include "MeetingCore/IWebRequest.h"
+#include "standinentry/StandinComponent.h"
 
 namespace webrequest {
 
-class WebRequest final : public meetingcore::IWebRequest, public INonDelegatingUnknown {
+class WebRequest final : public standinentry::Component<meetingcore::IWebRequest> {
 public:
     WebRequest();
-    WebRequest(const WebRequest&) = delete;
-    WebRequest& operator=(const WebRequest&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     // Starts the answering thread; 0, also when it runs already; E_FAIL
     // when the thread cannot start.
@@ -45,10 +34,10 @@ private:
         WBASE_NOTIFY notify;
     };
 
-    ~WebRequest();
+    ~WebRequest() override;
+    void* Face(REFIID riid) override;
     void Run();
 
-    std::atomic<ULONG> m_refs{1};
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Pending> m_queue;

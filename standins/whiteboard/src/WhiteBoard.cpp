@@ -8,29 +8,16 @@ std::atomic<int> g_live{0};
 
 int WhiteBoard::LiveObjectCount() { return g_live.load(); }
 
-WhiteBoard::WhiteBoard() { ++g_live; }
+WhiteBoard::WhiteBoard() : Component(g_live) {}
 
 WhiteBoard::~WhiteBoard() {
     Logout();
     if (m_file_manager) m_file_manager->Release();
-    --g_live;
 }
 
-HRESULT WhiteBoard::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid != IID_IUnknown && riid != multiwhiteboard::IID_IWMultiWhiteBoard) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    *object = static_cast<multiwhiteboard::IMultiWhiteBoard*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG WhiteBoard::Release() {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* WhiteBoard::Face(REFIID riid) {
+    return riid == multiwhiteboard::IID_IWMultiWhiteBoard ? static_cast<multiwhiteboard::IMultiWhiteBoard*>(this)
+                                                          : nullptr;
 }
 
 HRESULT WhiteBoard::Init(ITamblin2* /*pTamblin*/, IUnknown* /*pPumpFactory*/, filemanager::IFileManager* pFileManager) {
@@ -69,28 +56,16 @@ HRESULT WhiteBoard::SetRootFolder(const GUID& guid) {
     return S_OK;
 }
 
-GraphicsHelper::GraphicsHelper() { ++g_live; }
+GraphicsHelper::GraphicsHelper() : Component(g_live) {}
 
 GraphicsHelper::~GraphicsHelper() {
     if (m_board) m_board->Release();
-    --g_live;
 }
 
-HRESULT GraphicsHelper::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid != IID_IUnknown && riid != multiwhiteboard::IID_IMultiWBGraphicsHelper) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    *object = static_cast<multiwhiteboard::IMultiWBGraphicsHelper*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG GraphicsHelper::Release() {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* GraphicsHelper::Face(REFIID riid) {
+    return riid == multiwhiteboard::IID_IMultiWBGraphicsHelper
+               ? static_cast<multiwhiteboard::IMultiWBGraphicsHelper*>(this)
+               : nullptr;
 }
 
 HRESULT GraphicsHelper::Attach(multiwhiteboard::IMultiWhiteBoard* pWhiteBoard) {

@@ -10,24 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "INonDelegatingUnknown.h"
 #include "avcore/IMultiWhiteBoard.h"
 #include "filestandin/ServerLink.h"
+#include "standinentry/StandinComponent.h"
 
 namespace wbstandin {
 
-class WhiteBoard final : public multiwhiteboard::IMultiWhiteBoard, public INonDelegatingUnknown {
+class WhiteBoard final : public standinentry::Component<multiwhiteboard::IMultiWhiteBoard> {
 public:
     WhiteBoard();
-    WhiteBoard(const WhiteBoard&) = delete;
-    WhiteBoard& operator=(const WhiteBoard&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     // E_POINTER without a file manager.
     HRESULT Init(ITamblin2* pTamblin, IUnknown* pPumpFactory, filemanager::IFileManager* pFileManager) override;
@@ -42,9 +33,9 @@ public:
     static int LiveObjectCount();
 
 private:
-    ~WhiteBoard();
+    ~WhiteBoard() override;
+    void* Face(REFIID riid) override;
 
-    std::atomic<ULONG> m_refs{1};
     std::mutex m_lock;
     filemanager::IFileManager* m_file_manager = nullptr;  // one reference
     GUID m_root = GUID_NULL;
@@ -52,25 +43,16 @@ private:
     filestandin::ServerLink m_link;  // the login thread's until joined
 };
 
-class GraphicsHelper final : public multiwhiteboard::IMultiWBGraphicsHelper, public INonDelegatingUnknown {
+class GraphicsHelper final : public standinentry::Component<multiwhiteboard::IMultiWBGraphicsHelper> {
 public:
     GraphicsHelper();
-    GraphicsHelper(const GraphicsHelper&) = delete;
-    GraphicsHelper& operator=(const GraphicsHelper&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Attach(multiwhiteboard::IMultiWhiteBoard* pWhiteBoard) override;
 
 private:
-    ~GraphicsHelper();
+    ~GraphicsHelper() override;
+    void* Face(REFIID riid) override;
 
-    std::atomic<ULONG> m_refs{1};
     multiwhiteboard::IMultiWhiteBoard* m_board = nullptr;  // one reference
 };
 

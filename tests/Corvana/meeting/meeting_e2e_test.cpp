@@ -3,7 +3,7 @@
 // join and broadcast theirs; the meeting window must show the local camera
 // tile and the two remote tiles in the grid (screenshot saved as PNG), and a
 // confirmed leave must bring the join window back, and a second join must
-// open the meeting window again.
+// open the meeting window again as a new meeting.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,12 +11,15 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
+#include <QtTest/QTest>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Common/AppStartup.h"
 #include "Common/CVAppRuntime.h"
@@ -28,6 +31,7 @@
 #include "MeetingInside/MeetingRoom/Video/VideoFrameProvider.h"
 #include "MeetingInside/MeetingRoom/Video/VideoInfo.h"
 #include "MeetingInside/MeetingRoom/Video/VideoListModel.h"
+#include "XStacking.h"
 #include "assembly/MeetingAssembly.h"
 
 namespace {
@@ -45,7 +49,33 @@ QObject* ContextObject(RvGuiApplication* app, const char* name) {
     return app->qmlEngin()->rootContext()->contextProperty(name).value<QObject*>();
 }
 
-void Join(RvGuiApplication* app, int port, const QString& nick) {
+QQuickItem* FindItem(QQuickItem* item, const char* name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* FindIn(QWindow* win, const char* name) {
+    auto* quick = qobject_cast<QQuickWindow*>(win);
+    return quick ? FindItem(quick->contentItem(), name) : nullptr;
+}
+
+// The image a tool-bar button shows, by file name.
+std::string IconOf(QWindow* meeting, const char* button) {
+    QQuickItem* item = FindIn(meeting, button);
+    return item ? item->property("source").toUrl().fileName().toStdString() : std::string("<no ") + button + ">";
+}
+
+int JoinWindowCount(RvGuiApplication* app) {
+    int n = 0;
+    for (QObject* root : app->qmlEngin()->rootObjects()) n += root->objectName() == "loginWindow";
+    return n;
+}
+
+void Join(RvGuiApplication* app, int port, const QString& nick, bool camera = true) {
     QObject* login = ContextObject(app, "O_LoginViewProxy");
     ASSERT_NE(login, nullptr);
     bool set = false;
@@ -55,7 +85,7 @@ void Join(RvGuiApplication* app, int port, const QString& nick) {
     request["roomId"] = "100200";
     request["roomPwd"] = "1234";
     request["nickName"] = nick;
-    request["openCamera"] = true;
+    request["openCamera"] = camera;
     QMetaObject::invokeMethod(login, "onLogin", Q_ARG(QVariant, request));
 }
 
@@ -151,9 +181,14 @@ struct LocalResult {
     bool joined = false;
     int tiles = 0;
     int tiles_with_frames = 0;
+    bool mic_and_camera_on = false;
     bool screenshot = false;
     bool join_window_back = false;
+    int join_windows = 0;
     bool rejoined = false;
+    std::string mic_icon, camera_icon;
+    int audio_state = -1, video_state = -1;
+    bool first_press_starts_the_mic = false;
 };
 
 TEST(MeetingEndToEnd, JoinShowsThreeTilesLeaveReturnsToTheJoinWindowAndAJoinReopensIt) {
@@ -189,6 +224,16 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesLeaveReturnsToTheJoinWindowAndAJoinReop
                 if (n < 3 || framed < 3) return false;
                 // The grid, as the layout bar's grid button shows it.
                 ContextObject(app, "O_MeetingRoomViewProxy")->setProperty("roomLayout", "comLayoutAuto");
+                QMetaObject::invokeMethod(ContextObject(app, "O_MeetingRoomViewProxy"), "onMic");
+                stage = 4;
+                return false;
+            }
+            if (stage == 4) {
+                // Microphone and camera on when this meeting is left.
+                QObject* proxy = ContextObject(app, "O_MeetingRoomViewProxy");
+                if (proxy->property("audioState").toInt() != 2 || proxy->property("videoState").toInt() != 2)
+                    return false;
+                r.mic_and_camera_on = true;
                 stage = 1;
                 return false;
             }
@@ -206,13 +251,35 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesLeaveReturnsToTheJoinWindowAndAJoinReop
             }
             if (stage == 2 && VisibleWindow("loginWindow") && !VisibleWindow("meetingWindow")) {
                 r.join_window_back = true;
+                // Fault: every return to the join window loaded one more.
+                r.join_windows = JoinWindowCount(app);
                 // Fault: a second join in the same run opened no meeting window.
-                Join(app, port, "local");
+                Join(app, port, "local", false);
                 stage = 3;
                 return false;
             }
-            if (stage == 3 && VisibleWindow("meetingWindow")) {
+            if (stage == 3 && meeting) {
                 r.rejoined = true;
+                // The two remote tiles: the new meeting runs.
+                if (!list || list->count() < 2) return false;
+                // Fault: the tool bar kept the last meeting's "on" icons while
+                // microphone and camera were off.
+                QObject* proxy = ContextObject(app, "O_MeetingRoomViewProxy");
+                r.mic_icon = IconOf(meeting, "micButton");
+                r.camera_icon = IconOf(meeting, "cameraButton");
+                r.audio_state = proxy->property("audioState").toInt();
+                r.video_state = proxy->property("videoState").toInt();
+                // A press on the microphone that shows off starts it.
+                QQuickItem* mic = FindIn(meeting, "micButton");
+                if (mic) {
+                    const QPointF centre = mic->mapToScene(QPointF(mic->width() / 2, mic->height() / 2));
+                    QTest::mouseClick(meeting, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+                }
+                stage = 5;
+                return false;
+            }
+            if (stage == 5 && ContextObject(app, "O_MeetingRoomViewProxy")->property("audioState").toInt() != 0) {
+                r.first_press_starts_the_mic = true;
                 QCoreApplication::exit(0);
                 return true;
             }
@@ -223,16 +290,23 @@ TEST(MeetingEndToEnd, JoinShowsThreeTilesLeaveReturnsToTheJoinWindowAndAJoinReop
     EXPECT_TRUE(r.joined);
     EXPECT_EQ(r.tiles, 3);
     EXPECT_EQ(r.tiles_with_frames, 3);
+    EXPECT_TRUE(r.mic_and_camera_on);
     EXPECT_TRUE(r.screenshot);
     EXPECT_TRUE(r.join_window_back);
+    EXPECT_EQ(r.join_windows, 1);
     EXPECT_TRUE(r.rejoined);
+    EXPECT_EQ(r.mic_icon, "tb_mic.png");
+    EXPECT_EQ(r.camera_icon, "tb_video.png");
+    EXPECT_EQ(r.audio_state, 0);
+    EXPECT_EQ(r.video_state, 0);
+    EXPECT_TRUE(r.first_press_starts_the_mic);
 }
 
 TEST(MeetingEndToEnd, KickedUserSeesTheMessageThenTheJoinWindow) {
     Room room;
     ASSERT_TRUE(room.ready);
     ASSERT_TRUE(room.AddRemote("chair", "local"));
-    bool in_meeting = false, box = false, join_window = false;
+    bool in_meeting = false, box = false, join_window = false, child = false, over = false;
     QString text;
     const int code = RunClient("local", [&](RvGuiApplication* app) {
         Join(app, room.port, "local");
@@ -243,12 +317,19 @@ TEST(MeetingEndToEnd, KickedUserSeesTheMessageThenTheJoinWindow) {
                 return true;
             }
             if (VisibleWindow("meetingWindow")) in_meeting = true;
-            if (QWindow* b = VisibleWindow("messageBox")) {
+            QWindow* b = VisibleWindow("messageBox");
+            if (b) {
                 box = true;
                 text = b->property("message").toString();
             }
-            if (in_meeting && box && VisibleWindow("loginWindow") && !VisibleWindow("meetingWindow")) {
+            QWindow* join = VisibleWindow("loginWindow");
+            if (in_meeting && box && join && !VisibleWindow("meetingWindow")) {
                 join_window = true;
+                // Fault: the box with the reason lay beneath the join window
+                // that came back, so the user saw no reason.
+                child = b && b->transientParent() == join;
+                over = b && join->isExposed() && StacksAbove(b, join);
+                if (!child || !over) return false;
                 QCoreApplication::exit(0);
                 return true;
             }
@@ -260,6 +341,8 @@ TEST(MeetingEndToEnd, KickedUserSeesTheMessageThenTheJoinWindow) {
     EXPECT_TRUE(box);
     EXPECT_EQ(text, QString::fromUtf8("您已经被踢出会议室！"));
     EXPECT_TRUE(join_window);
+    EXPECT_TRUE(child);
+    EXPECT_TRUE(over);
 }
 
 }  // namespace

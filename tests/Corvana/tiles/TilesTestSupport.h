@@ -12,10 +12,10 @@
 #include "MeetingCore/IMeetingDataContainer.h"
 #include "MeetingCore/IMeetingStateAction.h"
 #include "MeetingCore/IMeetingVideoShareAction.h"
+#include "MeetingDataStandIn.h"
 #include "MeetingInside/MeetingAVOperateUtil.h"
 #include "MeetingInside/MeetingAppShareOperateUtil.h"
 #include "MeetingInside/MeetingInsideDataContainer.h"
-#include "room/MeetingUserManager.h"
 
 using VeRazizud::RV_UINT32;
 
@@ -139,20 +139,6 @@ public:
     std::vector<std::string> calls;
 };
 
-class TilesDataContainer : public meetingcore::IMeetingDataContainer {
-public:
-    meetingcore::IAppShareComponent* GetAppShareComponent() override { return nullptr; }
-    meetingcore::IAVShareComponent* GetAVShareComponent() override { return nullptr; }
-    meetingcore::IFileShareComponent* GetFileShareComponent() override { return nullptr; }
-    meetingcore::IUserManager* GetUserManager() override { return &users; }
-    meetingcore::ICallUserManager* GetCallUserManager() override { return nullptr; }
-    meetingcore::IMeetingConfig* GetMeetingConfig() override { return nullptr; }
-    meetingcore::IRolePermissionEngine* GetRolePermissionEngine() override { return nullptr; }
-    RV_UINT32 GetMainSessionID() override { return 0; }
-
-    meetingcore::MeetingUserManager users;
-};
-
 class TilesMeeting : public TestMeeting {
 public:
     TilesMeeting() : TestMeeting(nullptr) {}
@@ -169,7 +155,7 @@ public:
     TilesStateAction state;
     RecordingVideoShare video;
     RecordingAppShare app;
-    TilesDataContainer data;
+    roomtest::MeetingDataStandIn data;
 };
 
 // Binds the inside data container and both operate helpers to a fresh

@@ -368,12 +368,13 @@ TEST_F(ViewProxyTest, KickAndRoomCloseTearDownAsALeaveDoes) {
         Open(3);
         Open(4);
         proxy.onMessage(MRVM_START_APPSHARE, 5, 0);
-        QSignalSpy box(&proxy, &MeetingRoomViewProxy::signalMessageBoxInformation);
+        // The reason goes with the way back to the join window, which shows it.
+        std::vector<QString> reasons;
+        proxy.setBackToJoin([&reasons](const QString& reason) { reasons.push_back(reason); });
         QSignalSpy show(&proxy, &MeetingRoomViewProxy::signalShowUi);
         proxy.onMessage(c.msg, c.w, 0);
-        ASSERT_EQ(box.count(), 1);
-        EXPECT_EQ(box[0][0].toString(), QString::fromUtf8("Lumeo云会议"));
-        EXPECT_EQ(box[0][1].toString(), QString::fromUtf8(c.text));
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_EQ(reasons[0], QString::fromUtf8(c.text));
         ASSERT_EQ(show.count(), 1);
         EXPECT_FALSE(show[0][0].toBool());
         EXPECT_TRUE(meeting.video.open.empty());
@@ -382,6 +383,7 @@ TEST_F(ViewProxyTest, KickAndRoomCloseTearDownAsALeaveDoes) {
         EXPECT_EQ(proxy.vncData()->userId(), 0);
         EXPECT_EQ(meeting.app.calls.back(), "close 5");
         EXPECT_EQ(notify.calls, (std::vector<std::string>{"exit"}));
+        proxy.setBackToJoin(nullptr);
     }
 }
 

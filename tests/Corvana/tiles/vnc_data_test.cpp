@@ -190,15 +190,39 @@ TEST_F(AVOperateTest, OpensAndClosesPairsAndCountsThem) {
 }
 
 // Fault: a second open of an open pair opened a second view that no close ever reached.
-TEST_F(AVOperateTest, SecondOpenOfAPairKeepsTheFirstView) {
+// Fault: the first close then closed the view the second opener still held.
+TEST_F(AVOperateTest, EachOpenOfAPairIsClosedByItsOwnOpenersClose) {
     MeetingAVOperateUtil* av = MeetingAVOperateUtil::GetInstance();
-    int tile = 0;
+    int tile = 0, other = 0;
     EXPECT_EQ(av->OpenVideo(0, 5, 0, &tile, nullptr), 100u);
-    EXPECT_EQ(av->OpenVideo(0, 5, 0, &tile, nullptr), 100u);
-    EXPECT_EQ(meeting.video.open_calls, 1);
-    EXPECT_EQ(av->getVideoCount(), 1);
+    EXPECT_NE(av->OpenVideo(0, 5, 0, &other, nullptr), 0u) << "the room is asked again; it shares its view";
+    EXPECT_EQ(meeting.video.open_calls, 2);
+    EXPECT_EQ(av->getVideoCount(), 1) << "one view per pair";
+    // Two openers with their own objects: a close that names none is not guessed.
     av->CloseVideo(5, 0);
+    EXPECT_TRUE(meeting.video.closed.empty());
+    EXPECT_EQ(meeting.video.open.size(), 2u);
+    av->CloseVideo(5, 0, &tile);
+    ASSERT_EQ(meeting.video.closed.size(), 1u);
+    EXPECT_EQ(meeting.video.closed[0], (std::vector<RV_UINT32>{5, 0, 100})) << "the first opener's record";
+    EXPECT_EQ(av->getVideoCount(), 1) << "the second opener still holds the pair";
+    av->CloseVideo(5, 0);
+    EXPECT_EQ(meeting.video.closed.size(), 2u) << "the only opener left";
     EXPECT_TRUE(meeting.video.open.empty());
+    EXPECT_EQ(av->getVideoCount(), 0);
+
+    // Openers that gave the same object close one after the other.
+    av->OpenVideo(0, 6, 0, &tile, nullptr);
+    av->OpenVideo(0, 6, 0, &tile, nullptr);
+    av->CloseVideo(6, 0);
+    EXPECT_EQ(meeting.video.closed.size(), 3u);
+    EXPECT_EQ(av->getVideoCount(), 1);
+    av->CloseVideo(6, 0);
+    EXPECT_EQ(meeting.video.closed.size(), 4u);
+    EXPECT_EQ(av->getVideoCount(), 0);
+    // A pair never opened: nothing.
+    av->CloseVideo(6, 0);
+    EXPECT_EQ(meeting.video.closed.size(), 4u);
 }
 
 TEST_F(AVOperateTest, FailedOpenLeavesNoEntryAndReleaseStopsEverything) {

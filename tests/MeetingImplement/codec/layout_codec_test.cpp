@@ -1,6 +1,6 @@
 #include "CodecTestUtil.h"
+#include "devices/RoomWndStateUtil.h"
 #include "protocol/codec/LayoutCodec.h"
-#include "protocol/codec/WndStateUtil.h"
 #include "xmlprotocolparser/WXmlParser.h"
 
 namespace mc = meetingcore;
@@ -221,7 +221,7 @@ TEST(LayoutCodec, V3ScreenWithoutScreenIdKeepsDefaults) {
 }
 
 TEST(LayoutCodec, OldFormWriterGolden) {
-    WS s = mc::DefaultRoomWndState();
+    WS s;
     s.full_area.id_set = {1};
     s.layout_mode = mc::LAYOUT_MODE_VIDEO;
     s.tab_area.user_data = 2;
@@ -303,7 +303,7 @@ TEST(LayoutCodec, OldFormWithoutModeGivesNoScreen) {
 }
 
 TEST(LayoutCodec, OldFormRoundTripOfAVideoLayout) {
-    WS s = mc::DefaultRoomWndState();
+    WS s;
     s.full_area.id_set = {2};
     s.split_area.data_block_list = {Block(0, WS::DATA_TYPE_VIDEO, 100, 1), Block(1, WS::DATA_TYPE_VIDEO, 101, 0)};
     TiXmlElement e("cmd");

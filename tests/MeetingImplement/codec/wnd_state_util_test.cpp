@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocol/codec/WndStateUtil.h"
+#include "devices/RoomWndStateUtil.h"
 
 namespace mc = meetingcore;
 typedef mc::RoomWndState WS;
@@ -24,7 +24,7 @@ std::vector<RV_UINT32> Ids(const WS::DataBlockList& blocks) {
 }  // namespace
 
 TEST(WndStateUtil, ActiveTabBecomesItsDataType) {
-    WS wnd = mc::DefaultRoomWndState();
+    WS wnd;
     wnd.screen_id = 3;
     wnd.tab_area.data_block_list = {Block(0, WS::DATA_TYPE_WB, 1), Block(1, WS::DATA_TYPE_MEDIASHARE, 2),
                                     Block(2, WS::DATA_TYPE_APPSHARE, 3)};
@@ -45,10 +45,10 @@ TEST(WndStateUtil, ActiveTabBecomesItsDataType) {
 
 TEST(WndStateUtil, DataScreenWithSecondScreenMergesTheVideoBlocks) {
     mc::RoomWndStateMap wnds;
-    WS main = mc::DefaultRoomWndState();
+    WS main;
     main.layout_mode = mc::LAYOUT_MODE_DATA;
     main.split_area.data_block_list = {Block(5, WS::DATA_TYPE_VIDEO, 2), Block(3, WS::DATA_TYPE_VIDEO, 1)};
-    WS second = mc::DefaultRoomWndState();
+    WS second;
     second.screen_id = 1;
     second.split_area.data_block_list = {Block(0, WS::DATA_TYPE_VIDEO, 7)};
     wnds[0] = main;
@@ -82,7 +82,7 @@ TEST(WndStateUtil, FullTypeFromTheFullAreaIds) {
                           {{2}, mc::LAYOUT_MODE_VIDEO, 4},     {{5}, mc::LAYOUT_MODE_NORMAL, 4},
                           {{1, 2}, mc::LAYOUT_MODE_NORMAL, 3}, {{1, 2, 3}, mc::LAYOUT_MODE_NORMAL, 4}};
     for (const Case& c : cases) {
-        WS s = mc::DefaultRoomWndState();
+        WS s;
         s.layout_mode = mc::LAYOUT_MODE_DATAFULL;
         s.full_area.id_set = c.ids;
         mc::GetRoomWndStateFullType(&s);
@@ -112,7 +112,7 @@ TEST(WndStateUtil, OldFullScreenTypes) {
         {mc::LAYOUT_MODE_DATA, 0, mc::LAYOUT_MODE_DATAFULL, WS::AREA_LAYOUT_STYLE_SPLIT, {}},
     };
     for (const Case& c : cases) {
-        WS s = mc::DefaultRoomWndState();
+        WS s;
         s.layout_mode = mc::LAYOUT_MODE_DATAFULL;
         s.full_area.style = WS::AREA_LAYOUT_STYLE_SPLIT;
         mc::SetOldRoomWndState(&s, c.layout, c.full);
@@ -121,7 +121,11 @@ TEST(WndStateUtil, OldFullScreenTypes) {
         EXPECT_EQ(s.full_area.style, c.style);
         EXPECT_EQ(s.full_area.id_set, c.ids);
     }
-    WS twice = mc::DefaultRoomWndState();
+    // Fault: a default-constructed screen gave the area ids {0, 0} here.
+    WS fresh;
+    mc::SetOldRoomWndState(&fresh, mc::LAYOUT_MODE_NORMAL, 5);
+    EXPECT_EQ(fresh.full_area.id_set, (mc::IDVector{1, 2})) << "a new screen names tab area 1 and split area 2";
+    WS twice;
     mc::SetOldRoomWndState(&twice, 1, 5);
     mc::SetOldRoomWndState(&twice, 1, 5);
     EXPECT_EQ(twice.full_area.id_set.size(), 4u) << "the set is appended to, not cleared";

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "CommandTestUtil.h"
 #include "LinkTestSupport.h"
@@ -243,6 +244,64 @@ TEST_F(EntranceServerTest, ServerInfoFromTheDefaultServersAndItsRefusals) {
         EXPECT_EQ(EntranceServer::LS_NONE, entrance->GetLoginState());
         entrance->Cancel();
     });
+}
+
+// An observer that stays inside OnQueryServer until the test lets it go.
+class HoldingObserver : public IEntranceServerNotify {
+public:
+    void OnQueryServer(const RV_STRING&, const RV_STRING&, const RV_STRING&, HostResolve&) override {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_inside = true;
+        m_cv.notify_all();
+        m_cv.wait_for(g, std::chrono::seconds(20), [&] { return m_go; });
+        m_returned = true;
+    }
+    void OnEntranceServerError(RV_INT32) override {}
+    bool WaitInside() {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_cv.wait_for(g, std::chrono::seconds(10), [&] { return m_inside; });
+    }
+    void Go() {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_go = true;
+        m_cv.notify_all();
+    }
+    bool Returned() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_returned;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_inside = false;
+    bool m_go = false;
+    bool m_returned = false;
+};
+
+// Fault: the action destroyed on another thread went while its session event
+// was still being handled on the dispatcher's thread, which then went on in
+// the freed object.
+TEST_F(EntranceServerTest, DestroyedOffTheDispatcherThreadWaitsForTheEventBeingHandled) {
+    env.server.On(kFrontServerApp, 1000, [](testserver::TestServer& server, const testserver::ReceivedCommand& cmd) {
+        Reply(server, cmd.session, "private");
+    });
+    HoldingObserver holding;
+    entrance->AddNotify(&holding);
+    OnDispatcherThread([&] {
+        ASSERT_TRUE(entrance->SetEntranceServerInfo("127.0.0.1", env.server.Port()));
+        EXPECT_EQ(LPE_NONE, entrance->Connect());
+    });
+    ASSERT_TRUE(holding.WaitInside());
+    bool returned_before_gone = false;
+    std::thread destroyer([&] {
+        // The observer is let go once the destruction has begun.
+        holding.Go();
+        entrance.reset();
+        returned_before_gone = holding.Returned();
+    });
+    destroyer.join();
+    EXPECT_TRUE(returned_before_gone) << "the action was gone while its observer was still being told";
 }
 
 }  // namespace

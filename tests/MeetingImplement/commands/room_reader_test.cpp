@@ -166,16 +166,17 @@ TEST(RoomData, WaterMarkAndOtherKinds) {
     EXPECT_EQ(1, state);
     EXPECT_EQ(30, timer);
 
-    // The form the client writes (fields inside msg) is read too.
+    // Fault: values given as fields inside msg (the form 6519 writes) were taken for a 6619.
     TiXmlElement written("cmd");
     ASSERT_TRUE(MSP::SetWaterMark(&written, 2, 10));
-    ASSERT_TRUE((TieSessionData<RV_UINT32, SessionMsgPtr>(MSP::OnUpdateRoomData(&written), unpack)));
-    ASSERT_TRUE((TieSessionData<RV_INT32, RV_INT32>(data, [&](RV_INT32& s, RV_INT32& t) {
-        state = s;
-        timer = t;
-    })));
-    EXPECT_EQ(2, state);
-    EXPECT_EQ(10, timer);
+    EXPECT_FALSE(MSP::OnUpdateRoomData(&written)) << "fields inside msg are not the values of a 6619";
+    EXPECT_FALSE(MSP::OnUpdateRoomData(Parse("<cmd id=\"6619\" WaterMarkState=\"1\"><DataItem><RoomData>"
+                                             "<msg id=\"6750\"><Timer val=\"30\"/></msg></RoomData></DataItem></cmd>")
+                                           .get()))
+        << "one value an attribute, the other a field";
+    EXPECT_FALSE(MSP::OnUpdateRoomData(
+        Parse("<cmd id=\"6619\" Timer=\"30\"><DataItem><RoomData><msg id=\"6750\"/></RoomData></DataItem></cmd>")
+            .get()));
 
     EXPECT_FALSE(MSP::OnUpdateRoomData(
         Parse(

@@ -246,18 +246,30 @@ struct Delivery {
     RV_UINT32 session;
     RV_UINT32 command;
     bool has_payload;
-    std::string value;
+    std::string value;  // a Counted payload's text
     std::thread::id thread;
+    meetingcore::SessionMsgPtr payload;  // only in a log that keeps payloads
 };
 
+// Everything a link's handler was given, in order, for a test to wait on
+// (each wait at most ms, 10 s unless given).
 class DeliveryLog {
 public:
+    // kReadCounted: a Counted payload's text is read and every payload is
+    // dropped, so a test sees the payloads go; kKeep: payloads are kept as given.
+    enum class Payloads { kReadCounted, kKeep };
+    explicit DeliveryLog(Payloads payloads = Payloads::kReadCounted) : m_payloads(payloads) {}
+
     meetingcore::SessionEventHandler Handler() {
         return [this](int type, meetingcore::SessionData* data) { Record(type, data); };
     }
     void Record(int type, meetingcore::SessionData* data) {
-        Delivery d{type, data->session, data->command, data->msg != nullptr, "", std::this_thread::get_id()};
-        meetingcore::TieSessionData<Counted>(data->msg, [&](Counted& c) { d.value = c.text; });
+        Delivery d{type, data->session, data->command, data->msg != nullptr, "", std::this_thread::get_id(), nullptr};
+        if (m_payloads == Payloads::kKeep) {
+            d.payload = data->msg;
+        } else {
+            meetingcore::TieSessionData<Counted>(data->msg, [&](Counted& c) { d.value = c.text; });
+        }
         std::lock_guard<std::mutex> g(m_lock);
         m_deliveries.push_back(d);
         m_cv.notify_all();
@@ -275,12 +287,52 @@ public:
             },
             ms);
     }
+    // The first command `id` whose payload satisfies pred, waiting for it;
+    // null after the wait when none came.
+    meetingcore::SessionMsgPtr Wait(RV_UINT32 id,
+                                    const std::function<bool(const meetingcore::SessionMsgPtr&)>& pred = nullptr) {
+        meetingcore::SessionMsgPtr found;
+        WaitFor([&](const std::vector<Delivery>& v) {
+            for (const Delivery& d : v) {
+                if (IsCommand(d, id) && (!pred || pred(d.payload))) {
+                    found = d.payload;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    // Waits for the count-th command `id`, with or without payload.
+    bool WaitCommand(RV_UINT32 id, size_t count = 1) {
+        return WaitFor([&](const std::vector<Delivery>& v) { return CountIn(v, id) >= count; });
+    }
+    size_t Count(RV_UINT32 id) {
+        std::lock_guard<std::mutex> g(m_lock);
+        return CountIn(m_deliveries, id);
+    }
     std::vector<Delivery> All() {
         std::lock_guard<std::mutex> g(m_lock);
         return m_deliveries;
     }
+    // The received commands alone (SESSION_EVENT_DATA), in order.
+    std::vector<Delivery> Commands() {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::vector<Delivery> commands;
+        for (const Delivery& d : m_deliveries)
+            if (d.type == SESSION_EVENT_DATA) commands.push_back(d);
+        return commands;
+    }
 
 private:
+    static bool IsCommand(const Delivery& d, RV_UINT32 id) { return d.type == SESSION_EVENT_DATA && d.command == id; }
+    static size_t CountIn(const std::vector<Delivery>& v, RV_UINT32 id) {
+        size_t n = 0;
+        for (const Delivery& d : v) n += IsCommand(d, id);
+        return n;
+    }
+
+    const Payloads m_payloads;
     std::mutex m_lock;
     std::condition_variable m_cv;
     std::vector<Delivery> m_deliveries;

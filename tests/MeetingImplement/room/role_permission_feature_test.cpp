@@ -52,6 +52,54 @@ TEST_F(RolePermissionFeature, AChangeOfAnotherRoleIsOnlyTheRolesNotice) {
     EXPECT_TRUE(meeting->Engine()->CheckRolePermission(KICK_USER, "guest"));
 }
 
+// Fault: a role change was judged only against the local user's own role, so
+// a presenter who lost a right granted through the presenter role was not told.
+TEST_F(RolePermissionFeature, AChangeOfARoleThatAStateLendsTellsTheLocalUser) {
+    Roles({{"attendee", {"Chat"}},
+           {"presenter", {"MarkWhiteboard"}},
+           {"old_presenter", {"MarkWhiteboard"}},
+           {"data_sharer", {"MarkWhiteboard"}},
+           {"admin", {"MarkWhiteboard"}},
+           {"super", {"MarkWhiteboard"}}});
+    struct Case {
+        const char* role;
+        BYTE presenter, data_sharer, manager, super_manager;
+        RV_INT32 value;
+        bool told;  // whether the local user hears of its own permission
+        const char* self;
+    };
+    const Case cases[] = {
+        {"presenter", 2, 0, 0, 0, 0, true, "self MarkWhiteboard 0"},
+        {"presenter", 2, 0, 0, 0, 1, true, "self MarkWhiteboard 1"},
+        {"old_presenter", 2, 0, 0, 0, 0, true, "self MarkWhiteboard 0"},
+        {"presenter", 1, 0, 0, 0, 0, false, ""},
+        {"data_sharer", 0, 2, 0, 0, 0, true, "self MarkWhiteboard 0"},
+        {"admin", 0, 0, 2, 0, 0, true, "self MarkWhiteboard 0"},
+        {"admin", 0, 0, 1, 0, 0, false, ""},
+        {"super", 0, 0, 0, 1, 0, true, "self MarkWhiteboard 0"},
+        {"super", 2, 2, 2, 0, 0, false, ""},
+    };
+    RoomUserInfo* local = meeting->Users()->GetUserObj(0);
+    ASSERT_NE(nullptr, local);
+    for (const Case& c : cases) {
+        // Each case starts with the right granted by the changed role only.
+        for (const char* role : {"presenter", "old_presenter", "data_sharer", "admin", "super"}) {
+            meeting->Engine()->OnUpdateRolePermission(role, "MarkWhiteboard", false);
+        }
+        meeting->Engine()->OnUpdateRolePermission(c.role, "MarkWhiteboard", true);
+        local->state.presenter = c.presenter;
+        local->state.data_sharer = c.data_sharer;
+        local->state.manager = c.manager;
+        local->state.super_manager = c.super_manager;
+        log.lines.clear();
+        RoleChange(c.role, "MarkWhiteboard", c.value);
+        std::vector<std::string> expected{std::string("role ") + c.role + " MarkWhiteboard " + std::to_string(c.value)};
+        if (c.told) expected.push_back(c.self);
+        EXPECT_EQ(expected, log.lines) << c.role << " " << int(c.presenter) << int(c.data_sharer) << int(c.manager)
+                                       << int(c.super_manager);
+    }
+}
+
 TEST_F(RolePermissionFeature, AnAwardOfTheLocalUserIsToldToItFirst) {
     UserChange(kLocalId, "SaveWhiteboard", PS_RESTORE);
     UserChange(7, "Chat", PS_DISABLE);

@@ -439,6 +439,28 @@ TEST_F(PeerRouting, SpoofedRequestsChangeNothingAndAreLogged) {
     }
 }
 
+// Fault: a peer message naming the local user as its sender was accepted and
+// checked against the local user's own rights, so a peer could send a request
+// in this client's name.
+TEST_F(PeerRouting, MessagesNamingThisClientAsSenderAreDroppedAndLogged) {
+    for (const Case& c : Cases(kLocalId)) {
+        for (RV_UINT32 dst : {kLocalId, 0u}) {
+            peers.lines.clear();
+            capture.Clear();
+            Deliver(6700,
+                    MakeSessionMsg<RV_UINT32, RV_UINT32, RV_UINT32, SessionMsgPtr>(c.sub, kLocalId, dst, c.payload));
+            EXPECT_TRUE(peers.lines.empty()) << c.sub << " to " << dst;
+            EXPECT_TRUE(capture.Contains("names this client as sender, dropped")) << c.sub << " " << capture.Text();
+        }
+    }
+    // The same messages from a peer with the rights still arrive.
+    for (const Case& c : Cases(8)) {
+        peers.lines.clear();
+        Peer(c.sub, 8, c.payload);
+        EXPECT_EQ(std::vector<std::string>{c.heard}, peers.lines) << c.sub;
+    }
+}
+
 }  // namespace
 
 namespace {

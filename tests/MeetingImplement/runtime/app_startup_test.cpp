@@ -262,4 +262,53 @@ TEST(AppStartup, RefusedDispatcherPumpCanBeBoundAgainAndDeliversOnTheGuiThread) 
     ExpectNothingAlive(libs);
 }
 
+// Fault: a creation that reported failure but handed back an object left the
+// object alive for ever.
+struct HandBackCase {
+    const char* name;
+    const char* service;
+    Step failing_step;
+    bool ask_web_request;
+    bool ask_meeting_manager;
+};
+
+const HandBackCase kHandBacks[] = {
+    {"NetworkLayer", "network", Step::Init, false, false},
+    {"ConfigurationCentre", "configcenter", Step::Done, false, false},
+    {"Transport", "tamblin", Step::Init, false, false},
+    {"PumpFactory", "pumpfactory", Step::Init, false, false},
+    {"WebRequest", "webrequest", Step::Done, true, false},
+    {"MeetingManager", "meetingmanager", Step::Done, false, true},
+};
+
+class AppStartupHandBack : public ::testing::TestWithParam<HandBackCase> {};
+
+TEST_P(AppStartupHandBack, AnObjectHandedBackWithAFailureIsReleased) {
+    const HandBackCase& c = GetParam();
+    LiveLibraries libs;
+    {
+        AppMainThreadPump root;
+        AppRun run(&root);
+        meetingcore::ResetMeetingParts();
+        runtimetest::InstallFakes();
+        StartupOptions options;
+        options.core_fault = std::string("handback:") + c.service;
+        EXPECT_STREQ(appenv::StepName(run.Start(options)), appenv::StepName(c.failing_step));
+        if (c.ask_web_request) {
+            EXPECT_EQ(CVApplication::GetInstance()->GetAppComponent()->GetWebRequest(), nullptr);
+        }
+        if (c.ask_meeting_manager) {
+            ASSERT_NE(run.meeting, nullptr);
+            EXPECT_EQ(run.meeting->GetMeetingManager(), nullptr);
+            EXPECT_EQ(libs.MeetingManagers(), 0) << "released at once, not at shut-down";
+        }
+        run.Shutdown();
+        appenv::Drain();
+    }
+    ExpectNothingAlive(libs);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachService, AppStartupHandBack, ::testing::ValuesIn(kHandBacks),
+                         [](const ::testing::TestParamInfo<HandBackCase>& p) { return std::string(p.param.name); });
+
 }  // namespace

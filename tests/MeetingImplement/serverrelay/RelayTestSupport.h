@@ -23,75 +23,15 @@ namespace relaytest {
 
 constexpr RV_UINT32 kRoom = 4711;
 
-struct Received {
-    RV_UINT32 command;
-    meetingcore::SessionMsgPtr payload;
-};
+using Received = linktest::Delivery;
 
-// The commands one link's handler was given, in order.
-class Inbox {
+// The commands one link's handler was given, in order, with their payloads.
+class Inbox : public linktest::DeliveryLog {
 public:
-    meetingcore::SessionEventHandler Handler() {
-        return [this](int type, meetingcore::SessionData* data) {
-            std::lock_guard<std::mutex> g(m_lock);
-            if (type == SESSION_EVENT_DATA) {
-                m_received.push_back({data->command, data->msg});
-            } else {
-                m_events.push_back(type);
-            }
-            m_cv.notify_all();
-        };
-    }
-    // The first command `id` whose payload satisfies pred, waiting for it;
-    // null after the wait when none came.
-    meetingcore::SessionMsgPtr Wait(RV_UINT32 id,
-                                    const std::function<bool(const meetingcore::SessionMsgPtr&)>& pred = nullptr) {
-        std::unique_lock<std::mutex> g(m_lock);
-        meetingcore::SessionMsgPtr found;
-        m_cv.wait_for(g, std::chrono::seconds(10), [&] {
-            for (const Received& r : m_received) {
-                if (r.command == id && (!pred || pred(r.payload))) {
-                    found = r.payload;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    // Waits for the count-th command `id`, with or without payload.
-    bool WaitCommand(RV_UINT32 id, size_t count = 1) {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_cv.wait_for(g, std::chrono::seconds(10), [&] {
-            size_t n = 0;
-            for (const Received& r : m_received) n += r.command == id;
-            return n >= count;
-        });
-    }
-    bool WaitEvent(int type) {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_cv.wait_for(g, std::chrono::seconds(10), [&] {
-            for (int e : m_events)
-                if (e == type) return true;
-            return false;
-        });
-    }
-    size_t Count(RV_UINT32 id) {
-        std::lock_guard<std::mutex> g(m_lock);
-        size_t n = 0;
-        for (const Received& r : m_received) n += r.command == id;
-        return n;
-    }
-    std::vector<Received> All() {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_received;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    std::vector<Received> m_received;
-    std::vector<int> m_events;
+    Inbox() : DeliveryLog(Payloads::kKeep) {}
+    bool WaitEvent(int type) { return WaitForType(type); }
+    // The commands alone, as received.
+    std::vector<Received> All() { return Commands(); }
 };
 
 // True for a 6700 of that sub-message; src and dst are filled when given.

@@ -118,14 +118,21 @@ TEST(RecordFileName, ExistingNameGetsASuffix) {
     rmdir(folder);
 }
 
+// Fault: an out-of-range quality was cast into the enumeration unchecked and
+// loaded as a value that is not a RecordQuality (undefined behaviour).
 TEST(RecordQuality, TableAndOutOfRangeRows) {
     struct Case {
         int quality, frame_rate, bit_rate;
     } cases[] = {{1, 6, 500000}, {2, 10, 1000000}, {3, 15, 1500000}, {0, 6, 500000}, {7, 6, 500000}, {-3, 6, 500000}};
     for (const Case& c : cases) {
+        const meetingcore::RecordQualityRow row = meetingcore::RecordQualityOf(c.quality);
+        EXPECT_EQ(row.frame_rate, c.frame_rate) << c.quality;
+        EXPECT_EQ(row.bit_rate, c.bit_rate) << c.quality;
         RecordParam param;
         param.record_type = RecordParam::RECORDTYPE_MP4;
-        param.record_quality = static_cast<RecordParam::RecordQuality>(c.quality);
+        param.record_quality = StandardMeetingRecorder::RecordQualityFrom(c.quality);
+        EXPECT_GE(param.record_quality, RecordParam::RECORDQUALITY_LOW) << c.quality;
+        EXPECT_LE(param.record_quality, RecordParam::RECORDQUALITY_HIGH) << c.quality;
         ScreenRecordParam2 record;
         ASSERT_TRUE(StandardMeetingRecorder::MakeScreenRecordParam(param, nullptr, &record));
         EXPECT_EQ(record.nVideoFrameRate, c.frame_rate) << c.quality;

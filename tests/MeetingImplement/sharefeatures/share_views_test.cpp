@@ -49,7 +49,10 @@ protected:
 
 // Fault: a second open of the same channel made a second renderer that kept
 // calling the second tile after the first view was closed.
-TEST_F(ShareViews, ASecondOpenOfTheSameChannelGetsTheExistingView) {
+// Fault: the first close then destroyed the view the second opener still
+// held, and the second opener's close later stopped the reception of a newer
+// view of the channel.
+TEST_F(ShareViews, ASecondOpenOfTheSameChannelSharesTheViewUntilItsLastClose) {
     Tile first, again, other;
     VideoViewInfo view1 = View(b.id, 0);
     VideoViewInfo view2 = View(b.id, 0);
@@ -59,17 +62,43 @@ TEST_F(ShareViews, ASecondOpenOfTheSameChannelGetsTheExistingView) {
     ASSERT_TRUE(a.video->OpenVideoView(&view2, nullptr, &again, &Tile::OnFrame));
     EXPECT_EQ(view1.render_id, view2.render_id);
     EXPECT_EQ(view1.render, view2.render);
+    const RV_UINT32 shared_render = view1.render_id;
+    ASSERT_TRUE(appenv::RunUntil([&] { return first.frames > 3; }));
+    EXPECT_EQ(0, again.frames.load()) << "one renderer: its pictures go to the first opener";
 
-    // The tiles' helper keeps and closes the first record only.
+    // The first opener leaves: its tile hears nothing more, the view lives
+    // on for the second opener, which gets the pictures now.
     a.video->CloseVideoView(&view1);
+    EXPECT_EQ(0u, view1.render_id);
     const int closed_at = first.frames;
-    // Once closed, the channel opens anew; when its new view's pictures
-    // flow, a renderer left behind would have been called too.
+    ASSERT_TRUE(appenv::RunUntil([&] { return again.frames > 3; })) << "the view still receives";
+    EXPECT_EQ(closed_at, first.frames.load()) << "no picture after the close";
+    // A record that was closed already changes nothing.
+    VideoViewInfo stale = view2;
+    stale.render_id = shared_render + 1000;
+    a.video->CloseVideoView(&stale);
+    const int before_more = again.frames;
+    ASSERT_TRUE(appenv::RunUntil([&] { return again.frames > before_more + 3; }));
+
+    // The last opener leaves: the view goes. The channel then opens anew;
+    // when the new view's pictures flow, nothing calls the old tiles.
+    a.video->CloseVideoView(&view2);
+    EXPECT_EQ(0u, view2.render_id);
+    const int again_closed_at = again.frames;
     VideoViewInfo view3 = View(b.id, 0);
     ASSERT_TRUE(a.video->OpenVideoView(&view3, nullptr, &other, &Tile::OnFrame));
+    ASSERT_NE(shared_render, view3.render_id) << "a new view";
     ASSERT_TRUE(appenv::RunUntil([&] { return other.frames > 3; }));
-    EXPECT_EQ(closed_at, first.frames.load()) << "no picture after the close";
-    EXPECT_EQ(0, again.frames.load()) << "no second renderer calls the second tile";
+    EXPECT_EQ(closed_at, first.frames.load());
+    EXPECT_EQ(again_closed_at, again.frames.load());
+
+    // The first record closed once more (a stale holder) leaves the newer
+    // view and its reception alone.
+    view1.render_id = shared_render;
+    view1.render = view3.render;
+    a.video->CloseVideoView(&view1);
+    const int other_before = other.frames;
+    ASSERT_TRUE(appenv::RunUntil([&] { return other.frames > other_before + 3; })) << "the newer view still receives";
     a.video->CloseVideoView(&view3);
 }
 

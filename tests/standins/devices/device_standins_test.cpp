@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "IComponentFactory.h"
+#include "StandinLibraries.h"
 #include "avcore/IAudioDevice.h"
 #include "avcore/IVideoDevice.h"
 #include "avcore/IVideoRenderManager.h"
@@ -21,15 +22,6 @@
 #include "frameworksdk/FrameworkBootstrap.h"
 
 namespace {
-
-std::string BinaryDirectory() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string p(path);
-    return p.substr(0, p.rfind('/'));
-}
 
 // Polls until done holds; false after ten seconds (a hang guard).
 template <class F>
@@ -43,7 +35,7 @@ bool WaitFor(F done) {
 }
 
 int LiveObjects(const char* file) {
-    void* handle = dlopen((BinaryDirectory() + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = standinlibs::OpenLibrary(file);
     if (!handle) return -1;
     auto* count = reinterpret_cast<int (*)()>(dlsym(handle, "StandinLiveObjects"));
     int n = count ? count() : -1;

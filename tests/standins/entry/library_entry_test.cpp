@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ComponentDll.h"
+#include "StandinLibraries.h"
 #include "wbaselib/unknwn.h"
 
 namespace {
@@ -17,19 +18,10 @@ const char* const kLibraries[] = {
     "libVideoDevice.so", "libVncViewer.so",  "libMultiAVMP.so",      "libVideoRenderManager.so",
 };
 
-std::string BinaryDirectory() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string p(path);
-    return p.substr(0, p.rfind('/'));
-}
-
 class LibraryEntry : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        m_handle = dlopen((BinaryDirectory() + "/" + GetParam()).c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_handle = standinlibs::OpenLibrary(GetParam());
         ASSERT_NE(nullptr, m_handle) << dlerror();
         auto cvdll = reinterpret_cast<PFN_ComponentCVDll>(dlsym(m_handle, CVDLL_ENTRY_NAME));
         ASSERT_NE(nullptr, cvdll);

@@ -11,62 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "NotifyRecorder.h"
 #include "StandinNetwork.h"
 
 namespace nettest {
 
 inline RV_UINT32 Loopback() { return htonl(INADDR_LOOPBACK); }
 
-// Records every (wParam, lParam) that the layer's I/O thread reports.
-class NotifySink {
+// Records every (wParam, lParam) that the layer's I/O thread reports
+// (message 201 unless a target names another).
+class NotifySink : public notifytest::NotifyRecorder {
 public:
-    WBASE_NOTIFY Target(RV_UINT32 msgId = 201) {
-        WBASE_NOTIFY n;
-        n.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
-        n.nMsgID = msgId;
-        n.pCallback = &NotifySink::Callback;
-        n.dwUserData = reinterpret_cast<RV_UINT>(this);
-        return n;
-    }
-
-    size_t Count() {
-        std::lock_guard<std::mutex> lk(m_lock);
-        return m_notes.size();
-    }
-
-    size_t CountFor(RV_UINT32 sock) {
-        std::lock_guard<std::mutex> lk(m_lock);
-        size_t n = 0;
-        for (auto& note : m_notes)
-            if (static_cast<RV_UINT32>(note.second) == sock) ++n;
-        return n;
-    }
-
-    // Waits until more than `seen` notes were recorded; false on timeout.
-    bool WaitBeyond(size_t seen, int ms) {
-        std::unique_lock<std::mutex> lk(m_lock);
-        return m_cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return m_notes.size() > seen; });
-    }
-
-    std::vector<std::pair<WPARAM, LPARAM>> Notes() {
-        std::lock_guard<std::mutex> lk(m_lock);
-        return m_notes;
-    }
-
-private:
-    static BOOL Callback(UINT, WPARAM w, LPARAM l, RV_UINT, RV_UINT user) {
-        auto* self = reinterpret_cast<NotifySink*>(user);
-        {
-            std::lock_guard<std::mutex> lk(self->m_lock);
-            self->m_notes.emplace_back(w, l);
-        }
-        self->m_cv.notify_all();
-        return TRUE;
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    std::vector<std::pair<WPARAM, LPARAM>> m_notes;
+    NotifySink() : NotifyRecorder(201) {}
 };
 
 // Owns one reference to a layer.

@@ -1,7 +1,6 @@
 #pragma once
 // Helpers of the component tests: the stand-in framework core loaded from
-// the binary directory, its services, loopback addresses and free ports, a
-// notify target that records what it is told.
+// the binary directory, its services, loopback addresses and free ports.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 
 #include "IComponentFactory.h"
 #include "IWNetwork.h"
+#include "StandinLibraries.h"
 #include "frameworksdk/FrameworkBootstrap.h"
 #include "tamblin/ITamblin2.h"
 #include "wbaselib/ComRef.h"
@@ -30,14 +30,7 @@ using WBASELIB::ComRef;
 inline RV_UINT32 Loopback() { return htonl(INADDR_LOOPBACK); }
 
 // The directory of this test executable, where the build puts the libraries.
-inline std::string BinaryDirectory() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string p(path);
-    return p.substr(0, p.rfind('/'));
-}
+using standinlibs::BinaryDirectory;
 
 // The old name of WBASELIB::ComRef, kept only for tests outside the
 // transport's folders that still use it; new code uses ComRef.
@@ -159,22 +152,6 @@ public:
 private:
     int m_fd = -1;
     RV_UINT16 m_port = 0;
-};
-
-// Records every (message, wParam, lParam) it is told.
-class NotifySink {
-public:
-    WBASE_NOTIFY Target(RV_UINT32 msgId = 1) {
-        WBASE_NOTIFY n;
-        n.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
-        n.nMsgID = msgId;
-        n.pCallback = &NotifySink::Callback;
-        n.dwUserData = reinterpret_cast<RV_UINT>(this);
-        return n;
-    }
-
-private:
-    static BOOL Callback(UINT, WPARAM, LPARAM, RV_UINT, RV_UINT) { return TRUE; }
 };
 
 }  // namespace tamtest

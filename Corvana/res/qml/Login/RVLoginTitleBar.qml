@@ -12,10 +12,14 @@ Item {
             console.log("RVLoginTitleBar: cannot create the menu", component.errorString())
             return
         }
-        var pos = menuButton.mapToItem(null, 0, menuButton.height)
-        var popup = component.createObject(null, { x: root.loginWin.x + pos.x, y: root.loginWin.y + pos.y })
+        var popup = component.createObject(null)
         if (!popup)
             return
+        // Placed after creation: a window centres itself when it is complete,
+        // which would undo a position given to createObject.
+        var pos = menuButton.mapToItem(null, 0, menuButton.height)
+        popup.x = root.loginWin.x + pos.x
+        popup.y = root.loginWin.y + pos.y
         popup.signalOpenNetWorkSetting.connect(openNetWorkSetting)
         popup.visible = true
     }

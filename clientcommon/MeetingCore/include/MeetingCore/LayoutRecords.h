@@ -77,13 +77,16 @@ struct RoomWndState {
         IDVector id_set;
     };
 
+    // A screen before anything sets it: normal layout, the data area is tab
+    // area 1 (table), the video area split area 2 (split, user data 4), the
+    // full block shows video. The area ids are not carried by every wire form,
+    // so the readers rely on these.
     RV_BYTE screen_id = 0;
-    // Zero until a holder sets it.
-    LayoutMode layout_mode = static_cast<LayoutMode>(0);
+    LayoutMode layout_mode = LAYOUT_MODE_NORMAL;
     FullArea full_area;
-    AreaData tab_area;    // the data area
-    AreaData split_area;  // the video area
-    DataBlock full_data_block;
+    AreaData tab_area{1, 0, AREA_LAYOUT_STYLE_TABLE, 0, {}};    // the data area
+    AreaData split_area{2, 0, AREA_LAYOUT_STYLE_SPLIT, 4, {}};  // the video area
+    DataBlock full_data_block{0, DATA_TYPE_VIDEO, 0, 0};
 };
 
 typedef std::map<RV_BYTE, RoomWndState> RoomWndStateMap;

@@ -1,7 +1,7 @@
 #include "protocol/codec/LayoutCodec.h"
 
+#include "devices/RoomWndStateUtil.h"
 #include "protocol/codec/CodecFields.h"
-#include "protocol/codec/WndStateUtil.h"
 
 namespace meetingcore {
 
@@ -27,7 +27,7 @@ void GetRoomWndState(TiXmlElement* e, MeetingLayoutInfo* out) {
         ReadInt(e, "User", &out->user, 0);
         bool main_found = false;
         for (TiXmlElement* v3 = e->FirstChildElement("V3"); v3 != nullptr; v3 = v3->NextSiblingElement("V3")) {
-            RoomWndState state = DefaultRoomWndState();
+            RoomWndState state;
             int valid_full_mode = 0;
             GetNewRoomWndState(v3, &state, &valid_full_mode);
             if (!main_found && state.screen_id == 0) {
@@ -43,7 +43,7 @@ void GetRoomWndState(TiXmlElement* e, MeetingLayoutInfo* out) {
         return;
     }
     out->version = e->FirstChildElement("V2") != nullptr ? MeetingLayoutInfo::V2 : MeetingLayoutInfo::V1;
-    RoomWndState state = DefaultRoomWndState();
+    RoomWndState state;
     int valid_full_mode = 0;
     if (!GetOldRoomWndState(e, &state, &valid_full_mode)) return;
     state.screen_id = 0;

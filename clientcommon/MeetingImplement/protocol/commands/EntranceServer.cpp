@@ -27,7 +27,11 @@ EntranceServer::EntranceServer(commonutil::MessageDispatcher* dispatcher, ITambl
     }
 }
 
-EntranceServer::~EntranceServer() = default;
+EntranceServer::~EntranceServer() {
+    // Before any member goes: a session event in flight on the dispatcher's
+    // thread may still be inside this object's handler.
+    m_entrance_server->Release();
+}
 
 void EntranceServer::AddNotify(IEntranceServerNotify* it) { m_notifys.Add(it); }
 

@@ -42,7 +42,9 @@ public:
     // that cannot be bound stays inert and Connect fails on it.
     EntranceServer(commonutil::MessageDispatcher* dispatcher, ITamblin2* tamblin,
                    threadpump::IMsgPumpFactory* pump_factory);
-    // Deletes the link; an open session is not closed first.
+    // Deletes the link; an open session is not closed first. On another
+    // thread than the dispatcher's, a session event being handled there is
+    // waited for, and none is handled after.
     ~EntranceServer() override;
     EntranceServer(const EntranceServer&) = delete;
     EntranceServer& operator=(const EntranceServer&) = delete;

@@ -138,16 +138,13 @@ bool MeetingRoomStateProtocol::SetWaterMark(TiXmlElement* cmd, RV_INT32 state, R
     return true;
 }
 
-SessionMsgPtr MeetingRoomStateProtocol::OnSetWaterMark(TiXmlElement* cmd, TiXmlElement* msg) {
+SessionMsgPtr MeetingRoomStateProtocol::OnSetWaterMark(TiXmlElement* cmd) {
     RV_INT32 state = 0;
     RV_INT32 timer = 0;
-    if (ReadAttrInt(cmd, "WaterMarkState", &state, 0) && ReadAttrInt(cmd, "Timer", &timer, 0)) {
-        return MakeSessionMsg<RV_INT32, RV_INT32>(state, timer);
+    if (!ReadAttrInt(cmd, "WaterMarkState", &state, 0) || !ReadAttrInt(cmd, "Timer", &timer, 0)) {
+        return SessionMsgPtr();
     }
-    if (ReadInt(msg, "WaterMarkState", &state, 0) && ReadInt(msg, "Timer", &timer, 0)) {
-        return MakeSessionMsg<RV_INT32, RV_INT32>(state, timer);
-    }
-    return SessionMsgPtr();
+    return MakeSessionMsg<RV_INT32, RV_INT32>(state, timer);
 }
 
 SessionMsgPtr MeetingRoomStateProtocol::OnUpdateRoomData(TiXmlElement* cmd) {
@@ -158,7 +155,7 @@ SessionMsgPtr MeetingRoomStateProtocol::OnUpdateRoomData(TiXmlElement* cmd) {
     if (!msg || !ReadAttrInt(msg, "id", &id, 0)) return SessionMsgPtr();
     SessionMsgPtr data;
     if (id == cmdid::ROOM_DATA_WATER_MARK) {
-        data = OnSetWaterMark(cmd, msg);
+        data = OnSetWaterMark(cmd);
         if (!data) return SessionMsgPtr();
     }
     return MakeSessionMsg<RV_UINT32, SessionMsgPtr>(id, std::move(data));

@@ -48,8 +48,8 @@ public:
     static bool SetWaterMark(TiXmlElement* cmd, RV_INT32 state, RV_INT32 timer);
     static SessionMsgPtr OnUpdateRoomData(TiXmlElement* cmd);
     // The water mark of a 6619: the attributes "WaterMarkState" and "Timer"
-    // of cmd (also accepted as fields of msg, the form 6519 writes).
-    static SessionMsgPtr OnSetWaterMark(TiXmlElement* cmd, TiXmlElement* msg);
+    // of cmd, both required (fields inside msg are not read).
+    static SessionMsgPtr OnSetWaterMark(TiXmlElement* cmd);
     // 6534 "InviteCode" 1.
     static bool GetMeetingInviteCode(TiXmlElement* cmd);
     // The invite-code half of 6634: needs a non-empty "InviteCode".

@@ -146,7 +146,8 @@ void MeetingRoom::MeetingRolePermission::OnUpdateRolePermission(SessionData* dat
             MeetingDataContainer* container = Data();
             const RoomUserInfo* local =
                 container && container->user_manager ? container->user_manager->GetUserObj(0) : nullptr;
-            if (local && local->role == role) {
+            // The role may be the user's own or one that a state lends.
+            if (local && RolePermissionEngine::UserHoldsRole(*local, role)) {
                 const bool allowed = engine && engine->CheckUserPermission(code, local);
                 UpdateSelfPermission(code_text, code, allowed ? PS_ENABLE : PS_DISABLE);
             }

@@ -1,8 +1,10 @@
 #include "room/features/MeetingVideoShare.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "MeetingCore/IAVShareComponent.h"
+#include "avcore/IVideoRenderManager.h"
 #include "devices/VideoChannelUtil.h"
 #include "frameworksdk/CVCLogUtil.h"
 #include "protocol/commands/MeetingServerProtocol.h"
@@ -61,6 +63,20 @@ void MeetingRoom::MeetingVideoShare::LogView(const char* what, const VideoViewIn
               static_cast<int>(param->user), static_cast<int>(param->channel), ViewHandle(param));
 }
 
+const MeetingRoom::MeetingVideoShare::ViewHolder* MeetingRoom::MeetingVideoShare::PictureHolder(const OpenView& open) {
+    for (const ViewHolder& holder : open.holders) {
+        if (holder.object && holder.callback) return &holder;
+    }
+    return nullptr;
+}
+
+void MeetingRoom::MeetingVideoShare::PointPictures(const OpenView& open) {
+    if (!open.view.render || open.view.render_id == 0) return;
+    const ViewHolder* target = PictureHolder(open);
+    open.view.render->SetRawDataCallBack(open.view.render_id, target ? target->object : nullptr,
+                                         target ? target->callback : nullptr);
+}
+
 bool MeetingRoom::MeetingVideoShare::OpenVideoView(VideoViewInfo* param, WBASE_NOTIFY* notify, LPVOID lpObj,
                                                    VideoRawDataCallBack callback) {
     CVC_LOG_A("%s()\n", __func__);
@@ -72,25 +88,31 @@ bool MeetingRoom::MeetingVideoShare::OpenVideoView(VideoViewInfo* param, WBASE_N
     auto open = m_open_views.find(key);
     if (open != m_open_views.end()) {
         // A second renderer would keep calling the second caller's object
-        // after the first view is closed: hand out the view that exists.
-        CVC_LOG_A("MeetingVideoShare::OpenVideoView [%d,%d] already open, render id:%d.\n",
+        // after the first view is closed: hand out the view that exists, and
+        // keep it until its last opener closes it.
+        OpenView& shared = open->second;
+        const bool had_target = PictureHolder(shared) != nullptr;
+        shared.holders.push_back(ViewHolder{param, lpObj, callback});
+        if (!had_target) PointPictures(shared);
+        CVC_LOG_A("MeetingVideoShare::OpenVideoView [%d,%d] already open, render id:%d, openers:%d.\n",
                   static_cast<int>(param->user), static_cast<int>(param->channel),
-                  static_cast<int>(open->second.render_id));
-        param->render_id = open->second.render_id;
-        param->render = open->second.render;
-        param->device = open->second.device;
-        param->local = open->second.local;
+                  static_cast<int>(shared.view.render_id), static_cast<int>(shared.holders.size()));
+        param->render_id = shared.view.render_id;
+        param->render = shared.view.render;
+        param->device = shared.view.device;
+        param->local = shared.view.local;
         return true;
     }
     if (param->user == LocalUserID()) {
         if (!av->CreateLocalVideoView(param, notify, lpObj, callback)) return false;
-        m_open_views[key] = *param;
-        return true;
+    } else {
+        if (!av->CreateRemoteVideoView(param, notify, lpObj, callback)) return false;
+        av->RecvVideo(param, 2);
+        if (!param->show) av->PauseVideo(param, true, true);
     }
-    if (!av->CreateRemoteVideoView(param, notify, lpObj, callback)) return false;
-    av->RecvVideo(param, 2);
-    if (!param->show) av->PauseVideo(param, true, true);
-    m_open_views[key] = *param;
+    OpenView& created = m_open_views[key];
+    created.view = *param;
+    created.holders = {ViewHolder{param, lpObj, callback}};
     return true;
 }
 
@@ -117,7 +139,36 @@ void MeetingRoom::MeetingVideoShare::CloseVideoView(VideoViewInfo* param) {
     IAVShareComponent* av = data ? data->GetAVShareComponent() : nullptr;
     if (!param || !av) return;
     auto open = m_open_views.find(ViewKey(param->user, param->channel));
-    if (open != m_open_views.end() && open->second.render_id == param->render_id) m_open_views.erase(open);
+    // A record of a view closed already must not touch a newer view of the
+    // pair (its reception) nor a render that reuses its id.
+    if (open == m_open_views.end() || param->render_id == 0 || open->second.view.render_id != param->render_id) {
+        CVC_LOG_A("MeetingVideoShare::CloseVideoView [%d,%d] render id:%d is not an open view, ignored.\n",
+                  static_cast<int>(param->user), static_cast<int>(param->channel), static_cast<int>(param->render_id));
+        return;
+    }
+    OpenView& shared = open->second;
+    if (shared.holders.size() > 1) {
+        auto holder = std::find_if(shared.holders.begin(), shared.holders.end(),
+                                   [param](const ViewHolder& h) { return h.record == param; });
+        if (holder == shared.holders.end()) {
+            // Which opener leaves is not known: its pictures must not go on
+            // to an object that may be gone, nor may the view go.
+            CVC_LOG_A("MeetingVideoShare::CloseVideoView [%d,%d] record %p opened no share of the view, ignored.\n",
+                      static_cast<int>(param->user), static_cast<int>(param->channel), static_cast<const void*>(param));
+            return;
+        }
+        const bool was_target = PictureHolder(shared) == &*holder;
+        shared.holders.erase(holder);
+        if (was_target) PointPictures(shared);
+        CVC_LOG_A("MeetingVideoShare::CloseVideoView [%d,%d] render id:%d kept for %d openers.\n",
+                  static_cast<int>(param->user), static_cast<int>(param->channel), static_cast<int>(param->render_id),
+                  static_cast<int>(shared.holders.size()));
+        param->render_id = 0;
+        param->render = nullptr;
+        param->device = nullptr;
+        return;
+    }
+    m_open_views.erase(open);
     const bool is_self = param->user == LocalUserID();
     av->PauseVideo(param, !is_self, false);
     if (!is_self) av->RecvVideo(param, 0);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "MeetingCore/DeviceNotify.h"
 #include "MeetingCore/IMeetingVideoShareAction.h"
@@ -97,9 +98,26 @@ private:
 
     commonutil::ExcutorContainer<IMeetingVideoShareNotify, bool> m_notifys;
     RemoteSettingUsers m_remoteSettingUsers;
+    // One opener of a view: the record it opened with (its handle of the
+    // view) and where it asked the pictures to go.
+    struct ViewHolder {
+        const VideoViewInfo* record = nullptr;
+        LPVOID object = nullptr;
+        VideoRawDataCallBack callback = nullptr;
+    };
+    // A view and its openers in open order; the pictures go to the first
+    // that asked for them. The view goes when its last opener closes it.
+    struct OpenView {
+        VideoViewInfo view;
+        std::vector<ViewHolder> holders;
+    };
+    // Hands the pictures to the first holder that asks for them (none: nobody).
+    static void PointPictures(const OpenView& open);
+    static const ViewHolder* PictureHolder(const OpenView& open);
+
     // The views this feature opened, by (user, channel): a second open of the
     // same pair is given the existing view instead of a second renderer.
-    std::map<ViewKey, VideoViewInfo> m_open_views;
+    std::map<ViewKey, OpenView> m_open_views;
 };
 
 }  // namespace meetingcore

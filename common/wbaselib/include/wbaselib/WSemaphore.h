@@ -27,7 +27,7 @@ private:
     sem_t* m_sem;
 };
 
-// The absolute wall-clock deadline that a wait of ms milliseconds started at
+// The absolute monotonic-clock deadline that a wait of ms milliseconds started at
 // (sec, usec) ends at; exposed so the carry rules can be tested.
 void MakeSemaphoreDeadline(long sec, long usec, RV_UINT32 ms, struct timespec* out);
 

@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "wbaselib/WMsgQueue.h"
 #include "wbaselib/wbasemsg.h"
@@ -49,7 +51,9 @@ public:
     RV_UINT32 WaitForThreadMsg(RV_UINT32 ms, Thread_MSG* out);
     BOOL PeekMessage(Thread_MSG* out, HWND hwnd = nullptr, RV_UINT32 filterMin = 0, RV_UINT32 filterMax = 0,
                      UINT remove = 0);
-    // 0 once a stop is requested, 2 when ms passed first: a sleep that a stop interrupts.
+    // 0 once a stop is requested, 2 when ms passed first: a sleep that a stop
+    // interrupts at once. A timed wait (also WaitForThreadMsg) never ends
+    // before its time and never spins.
     RV_UINT32 WaitForThreadExit(RV_UINT32 ms);
     void ClearMsgQueue();
 
@@ -66,6 +70,10 @@ private:
     BOOL m_bAutoDelete = FALSE;
     RV_UINT32 m_dwExitCode = 0;
     std::atomic<BOOL> m_bStop{FALSE};
+    // Wakes WaitForThreadExit when a stop is requested; guards only the
+    // setting of m_bStop against a waiter that is about to sleep.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCond;
     pthread_t m_thrd = 0;
     WMsgQueue<WBASE_MSG> m_ThreadMsgQueue{WTHREAD_QUEUE_SIZE};
     WElementAllocator<WBASE_MSG> m_ThreadMsgAllocator{100};

@@ -459,6 +459,10 @@ void CWSession::OnSessionReconnectSucceed(const ServerAddrItem& SrvItem, ISessio
             Net()->UdpSetNotify(sock, &m_udpNotify);
         }
     }
+    // The accepting side takes the new connection on the first data or
+    // heartbeat it reads there: a side with nothing to send would leave
+    // everything the peer sends waiting a whole heartbeat interval.
+    if (m_state == SESSION_CREATED) SendHeartbeat();
 }
 
 void CWSession::OnSessionReconnectFailed() { OnSessionClosed(); }

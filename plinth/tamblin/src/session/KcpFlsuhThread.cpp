@@ -1,9 +1,5 @@
 #include "session/KcpFlsuhThread.h"
 
-namespace {
-constexpr RV_UINT32 kWaitMs = 10;
-}  // namespace
-
 KcpFlsuhThread::~KcpFlsuhThread() { Stop(); }
 
 BOOL KcpFlsuhThread::Start() { return StartThread(); }
@@ -17,7 +13,8 @@ void KcpFlsuhThread::Stop() {
 RV_UINT32 KcpFlsuhThread::ThreadProcEx() {
     while (!IsStopRequested()) {
         Thread_MSG msg{};
-        const RV_UINT32 r = WaitForThreadMsg(kWaitMs, &msg);
+        // Only a message or the stop wakes the thread: a time-out has nothing to do.
+        const RV_UINT32 r = WaitForThreadMsg(WBASELIB::WAIT_INFINITE, &msg);
         if (r == WBASELIB::WAIT_THREAD_EXIT) break;
         if (r != WBASELIB::WAIT_THREAD_MSG) continue;
         do {

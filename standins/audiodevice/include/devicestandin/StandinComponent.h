@@ -1,10 +1,10 @@
 #pragma once
-// What the device stand-in libraries share: the reference count and the
+// What the device stand-in libraries share: the component base over the
 // library's count of live objects; their entry points come from
 // standinentry/StandinEntry.h.
 #include <atomic>
 
-#include "INonDelegatingUnknown.h"
+#include "standinentry/StandinComponent.h"
 #include "standinentry/StandinEntry.h"
 
 #define DEVICE_STANDIN_EXPORT STANDIN_ENTRY_EXPORT
@@ -18,26 +18,12 @@ inline std::atomic<int>& LiveObjects() {
     return count;
 }
 
-// A component object that is never aggregated: created with one reference,
-// freed by its last release. Derived classes answer QueryInterface.
-class StandinObject : public INonDelegatingUnknown {
-public:
-    StandinObject() { LiveObjects().fetch_add(1); }
-    StandinObject(const StandinObject&) = delete;
-    StandinObject& operator=(const StandinObject&) = delete;
-
-    ULONG NonDelegatingAddRef() override { return ++m_refs; }
-    ULONG NonDelegatingRelease() override {
-        ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
-
+// A component of this library with the interfaces Primary and Others,
+// counted in LiveObjects; see standinentry::Component.
+template <class Primary, class... Others>
+class StandinObject : public standinentry::Component<Primary, Others...> {
 protected:
-    virtual ~StandinObject() { LiveObjects().fetch_sub(1); }
-
-private:
-    std::atomic<ULONG> m_refs{1};
+    StandinObject() : standinentry::Component<Primary, Others...>(LiveObjects()) {}
 };
 
 // Hands out iface with one more reference.

@@ -74,40 +74,19 @@ HRESULT AudioFace::GetCapWaveFormat(WAVEFORMATEX* pFormat) {
 
 // ---- grabber ----
 
-MediaGraber::MediaGraber() {
-    ++g_live;
+MediaGraber::MediaGraber() : Component(g_live) {
     m_thread = std::thread([this] { Run(); });
 }
 
-MediaGraber::~MediaGraber() {
-    StopThread();
-    --g_live;
-}
+MediaGraber::~MediaGraber() { StopThread(); }
 
-HRESULT MediaGraber::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IMediaGraber) {
-        *object = static_cast<IMediaGraber*>(this);
-    } else if (riid == IID_IAudioEncSource) {
-        *object = static_cast<IAudioEncSource*>(this);
-    } else if (riid == IID_IVideoEncSource) {
-        *object = static_cast<IVideoEncSource*>(this);
-    } else if (riid == IID_IVideoDevice) {
-        *object = static_cast<IVideoDevice*>(&m_video_face);
-    } else if (riid == IID_IAudioDevice) {
-        *object = static_cast<IAudioDevice*>(&m_audio_face);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG MediaGraber::Release() {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* MediaGraber::Face(REFIID riid) {
+    if (riid == IID_IMediaGraber) return static_cast<IMediaGraber*>(this);
+    if (riid == IID_IAudioEncSource) return static_cast<IAudioEncSource*>(this);
+    if (riid == IID_IVideoEncSource) return static_cast<IVideoEncSource*>(this);
+    if (riid == IID_IVideoDevice) return static_cast<IVideoDevice*>(&m_video_face);
+    if (riid == IID_IAudioDevice) return static_cast<IAudioDevice*>(&m_audio_face);
+    return nullptr;
 }
 
 HRESULT MediaGraber::Open(const RV_WCHAR* wszFilePath, WMEDIAINFO* pInfo) {

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "INonDelegatingUnknown.h"
 #include "avcore/IAudioDevice.h"
 #include "avcore/IMediaGraber.h"
 #include "avcore/IVideoDevice.h"
+#include "standinentry/StandinComponent.h"
 
 namespace grabberstandin {
 
@@ -101,21 +101,9 @@ private:
     MediaGraber* m_owner;
 };
 
-class MediaGraber final : public IMediaGraber,
-                          public IAudioEncSource,
-                          public IVideoEncSource,
-                          public INonDelegatingUnknown {
+class MediaGraber final : public standinentry::Component<IMediaGraber, IAudioEncSource, IVideoEncSource> {
 public:
     MediaGraber();
-    MediaGraber(const MediaGraber&) = delete;
-    MediaGraber& operator=(const MediaGraber&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     // Closes a file still open; E_FAIL for a file that is not of the container.
     HRESULT Open(const RV_WCHAR* wszFilePath, WMEDIAINFO* pInfo) override;
@@ -138,11 +126,11 @@ private:
         bool video;
         std::vector<BYTE> data;
     };
-    ~MediaGraber();
+    ~MediaGraber() override;
+    void* Face(REFIID riid) override;
     void Run();
     void StopThread();
 
-    std::atomic<ULONG> m_refs{1};
     VideoFace m_video_face{this};
     AudioFace m_audio_face{this};
     std::mutex m_lock;  // everything below

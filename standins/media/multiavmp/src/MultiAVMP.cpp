@@ -51,7 +51,7 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
 
 int MultiAVMP::LiveObjectCount() { return g_live + RelayLink::LiveObjectCount(); }
 
-MultiAVMP::MultiAVMP() { ++g_live; }
+MultiAVMP::MultiAVMP() : Component(g_live) {}
 
 MultiAVMP::~MultiAVMP() {
     Logout();
@@ -61,29 +61,12 @@ MultiAVMP::~MultiAVMP() {
         m_sinks.clear();
     }
     ReleaseComponents();
-    --g_live;
 }
 
-HRESULT MultiAVMP::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IMultiAVMP) {
-        *object = static_cast<IMultiAVMP*>(this);
-    } else if (riid == IID_IMediaStandinStats) {
-        *object = static_cast<IMediaStandinStats*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG MultiAVMP::AddRef() { return ++m_refs; }
-
-ULONG MultiAVMP::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* MultiAVMP::Face(REFIID riid) {
+    if (riid == IID_IMultiAVMP) return static_cast<IMultiAVMP*>(this);
+    if (riid == IID_IMediaStandinStats) return static_cast<IMediaStandinStats*>(this);
+    return nullptr;
 }
 
 void MultiAVMP::ReleaseComponents() {

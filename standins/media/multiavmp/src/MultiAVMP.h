@@ -21,29 +21,17 @@
 #include <mutex>
 #include <vector>
 
-#include "INonDelegatingUnknown.h"
 #include "RelayLink.h"
 #include "avcore/IMultiAVMP.h"
 #include "mediastandin/MediaStandinStats.h"
+#include "standinentry/StandinComponent.h"
 
 namespace avmpstandin {
 
-class MultiAVMP final : public IMultiAVMP,
-                        public IMediaStandinStats,
-                        public INonDelegatingUnknown,
-                        private RelayLink::Owner {
+class MultiAVMP final : public standinentry::Component<IMultiAVMP, IMediaStandinStats>, private RelayLink::Owner {
 public:
     // Created with one reference.
     MultiAVMP();
-    MultiAVMP(const MultiAVMP&) = delete;
-    MultiAVMP& operator=(const MultiAVMP&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Init(IAudioDevice* pAudioDevice, IVideoRenderManager* pRemoteRender, ITamblin2* pTamblin) override;
     // szServerAddr is "host:port" on 127.0.0.1 (E_INVALIDARG otherwise).
@@ -91,7 +79,8 @@ private:
     typedef std::pair<BYTE, BYTE> SourceKey;  // (media type, media id)
 
     // Logs out and drops every source and component reference.
-    ~MultiAVMP();
+    ~MultiAVMP() override;
+    void* Face(REFIID riid) override;
 
     void OnLinkUp() override;
     void OnLinkPacket(const mediastandin::PacketHeader& header, const BYTE* body) override;
@@ -106,8 +95,6 @@ private:
     static void Detach(std::unique_ptr<Source> source);
     void Subscribe(const mediastandin::StreamKey& key, bool on);
     void ReleaseComponents();
-
-    std::atomic<ULONG> m_refs{1};
 
     std::mutex m_lock;
     std::map<SourceKey, std::unique_ptr<Source>> m_sources;

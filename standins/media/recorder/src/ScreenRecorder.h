@@ -25,8 +25,8 @@
 #include <mutex>
 #include <string>
 
-#include "INonDelegatingUnknown.h"
 #include "avcore/IScreenRecorder.h"
+#include "standinentry/StandinComponent.h"
 
 namespace recorderstandin {
 
@@ -39,7 +39,7 @@ int LateCallCount();
 
 class KeptObjects;
 
-class ScreenRecorder final : public IScreenRecorder, public INonDelegatingUnknown {
+class ScreenRecorder final : public IScreenRecorder, public standinentry::Unaggregated<ScreenRecorder> {
 public:
     ScreenRecorder();
     ScreenRecorder(const ScreenRecorder&) = delete;
@@ -48,9 +48,6 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Pause(BOOL bPause) override;
     HRESULT Stop() override;
@@ -72,7 +69,7 @@ private:
     RV_UINT64 m_audio_bytes = 0;
 };
 
-class AudioGroup final : public IAudioGroup, public INonDelegatingUnknown {
+class AudioGroup final : public IAudioGroup, public standinentry::Unaggregated<AudioGroup> {
 public:
     AudioGroup();
     AudioGroup(const AudioGroup&) = delete;
@@ -81,9 +78,6 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT Init(const WAVEFORMATEX* pFormat) override;
     RV_UINT32 AddSource(RV_INT32 nKind, const WAVEFORMATEX* pFormat) override;

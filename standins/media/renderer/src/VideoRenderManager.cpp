@@ -38,10 +38,7 @@ struct VideoRenderManager::Render {
 
 int VideoRenderManager::LiveObjectCount() { return g_live; }
 
-VideoRenderManager::VideoRenderManager() {
-    ++g_live;
-    m_thread = std::thread(&VideoRenderManager::Run, this);
-}
+VideoRenderManager::VideoRenderManager() : Component(g_live) { m_thread = std::thread(&VideoRenderManager::Run, this); }
 
 VideoRenderManager::~VideoRenderManager() {
     {
@@ -51,31 +48,13 @@ VideoRenderManager::~VideoRenderManager() {
     m_wake.notify_all();
     m_thread.join();
     m_renders.clear();
-    --g_live;
 }
 
-HRESULT VideoRenderManager::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IVideoRenderManager) {
-        *object = static_cast<IVideoRenderManager*>(this);
-    } else if (riid == IID_IVideoRenderInput) {
-        *object = static_cast<IVideoRenderInput*>(this);
-    } else if (riid == IID_IVideoFrameSink) {
-        *object = static_cast<IVideoFrameSink*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG VideoRenderManager::AddRef() { return ++m_refs; }
-
-ULONG VideoRenderManager::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
+void* VideoRenderManager::Face(REFIID riid) {
+    if (riid == IID_IVideoRenderManager) return static_cast<IVideoRenderManager*>(this);
+    if (riid == IID_IVideoRenderInput) return static_cast<IVideoRenderInput*>(this);
+    if (riid == IID_IVideoFrameSink) return static_cast<IVideoFrameSink*>(this);
+    return nullptr;
 }
 
 VideoRenderManager::RenderPtr VideoRenderManager::Find(RV_UINT32 id) {

@@ -23,28 +23,17 @@
 #include <thread>
 #include <vector>
 
-#include "INonDelegatingUnknown.h"
 #include "avcore/IVideoDevice.h"
 #include "avcore/IVideoRenderManager.h"
+#include "standinentry/StandinComponent.h"
 
 namespace renderstandin {
 
-class VideoRenderManager final : public IVideoRenderManager,
-                                 public IVideoRenderInput,
-                                 public IVideoFrameSink,
-                                 public INonDelegatingUnknown {
+class VideoRenderManager final
+    : public standinentry::Component<IVideoRenderManager, IVideoRenderInput, IVideoFrameSink> {
 public:
     // Starts the render thread; created with one reference.
     VideoRenderManager();
-    VideoRenderManager(const VideoRenderManager&) = delete;
-    VideoRenderManager& operator=(const VideoRenderManager&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     HRESULT CreateRender(HWND hView, const WBASE_NOTIFY* pNotify, RV_UINT32* pRenderID) override;
     HRESULT DestroyRender(RV_UINT32 nRenderID) override;
@@ -68,7 +57,8 @@ private:
     typedef std::shared_ptr<Render> RenderPtr;
 
     // Stops and joins the render thread, then drops every render.
-    ~VideoRenderManager();
+    ~VideoRenderManager() override;
+    void* Face(REFIID riid) override;
     void Run();
     RenderPtr Find(RV_UINT32 id);
     template <typename Change>
@@ -76,7 +66,6 @@ private:
     // Under m_lock: the render's pending frame becomes this one.
     void Store(RV_UINT32 id, Render& render, RV_UINT32 width, RV_UINT32 height, const BYTE* data);
 
-    std::atomic<ULONG> m_refs{1};
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::map<RV_UINT32, RenderPtr> m_renders;

@@ -9,25 +9,15 @@
 
 #include "CommonUtil/IPumpFactory.h"
 #include "CommonUtil/MsgPump.h"
-#include "INonDelegatingUnknown.h"
+#include "standinentry/StandinComponent.h"
 
 namespace pumpfactory {
 
 // Never aggregated: the non-delegating face answers for the factory itself.
-class PumpFactory final : public threadpump::IMsgPumpFactory, public INonDelegatingUnknown {
+// The last release stops and frees every pump the factory still holds.
+class PumpFactory final : public standinentry::Component<threadpump::IMsgPumpFactory> {
 public:
     PumpFactory();
-    PumpFactory(const PumpFactory&) = delete;
-    PumpFactory& operator=(const PumpFactory&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    // The last release stops and frees every pump the factory still holds.
-    ULONG Release() override;
-
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** object) override { return QueryInterface(riid, object); }
-    ULONG NonDelegatingAddRef() override { return AddRef(); }
-    ULONG NonDelegatingRelease() override { return Release(); }
 
     bool ReservedOperation1() override { return false; }
     bool CreateMsgPump(commonutil::PumpAbility ability, commonutil::IMsgPump** pump) override;
@@ -52,7 +42,8 @@ private:
         PumpFactory* m_owner;
     };
 
-    ~PumpFactory();
+    ~PumpFactory() override;
+    void* Face(REFIID riid) override;
 
     typedef std::map<commonutil::IMsgPump*, std::unique_ptr<commonutil::MsgPump>> PumpMap;
 
@@ -61,7 +52,6 @@ private:
     void Reap(commonutil::Message* fence);
     void SweepUnjoined();
 
-    std::atomic<ULONG> m_refs{1};
     // Guards the members below. Held around a parent's AddMsgHandler and
     // RemoveMsgHandler (which only queue) and never while a pump delivers.
     std::mutex m_lock;

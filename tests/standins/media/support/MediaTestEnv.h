@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "IComponentFactory.h"
+#include "NotifyRecorder.h"
 #include "TamblinTestEnv.h"
 #include "avcore/IMultiAVMP.h"
 #include "avcore/IVideoDevice.h"
@@ -290,39 +291,6 @@ private:
     RV_UINT32 m_length = 0, m_checksum = 0;
 };
 
-// Records the w of each notification (1004 from the media processor).
-class NotifyRecorder {
-public:
-    WBASE_NOTIFY Target(RV_UINT32 message = 1004) {
-        WBASE_NOTIFY n;
-        n.nNotifyMode = WBASE_NOTIFYMODE_CALLBACK;
-        n.nMsgID = message;
-        n.pCallback = &NotifyRecorder::Callback;
-        n.dwUserData = reinterpret_cast<RV_UINT>(this);
-        return n;
-    }
-    bool WaitCount(size_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return WaitUntil(lock, m_changed, [&] { return m_values.size() >= count; });
-    }
-    std::vector<WPARAM> Values() {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_values;
-    }
-
-private:
-    static BOOL Callback(UINT, WPARAM w, LPARAM, RV_UINT, RV_UINT user_data) {
-        auto* self = reinterpret_cast<NotifyRecorder*>(user_data);
-        std::lock_guard<std::mutex> guard(self->m_lock);
-        self->m_values.push_back(w);
-        self->m_changed.notify_all();
-        return TRUE;
-    }
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<WPARAM> m_values;
-};
-
 // One meeting client's media: a processor and its remote render manager
 // created through the core, the test's audio device, logged in to a relay.
 struct MediaPeer {
@@ -361,7 +329,7 @@ struct MediaPeer {
     RV_UINT32 user;
     TestAudioDevice audio;
     TestCamera camera;
-    NotifyRecorder notify;
+    notifytest::NotifyRecorder notify{1004};  // the media processor's notifications
     ComRef<IMultiAVMP> avmp;
     ComRef<IVideoRenderManager> render;
     ComRef<IVideoRenderInput> input;
