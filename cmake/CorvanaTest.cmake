@@ -95,3 +95,30 @@ function(corvana_fuzz_test name)
       -P ${CMAKE_SOURCE_DIR}/tests/tamblin/fuzz/RunFuzzers.cmake)
   set_tests_properties(${name} PROPERTIES LABELS ${F_LABEL} TIMEOUT 1800 SKIP_RETURN_CODE 77)
 endfunction()
+
+# Sanitizer builds: every test gets the suppression files under
+# tests/sanitizers/ (only what lies inside the system libraries) through its
+# environment, so `ctest` alone runs with them. The options go into ctest's own
+# environment from a script that each folder's test file includes, because a
+# test's ENVIRONMENT property is replaced by the folders' own settings and
+# discovered tests exist only when ctest runs; a user's own options follow
+# ours and so win.
+if(SANITIZE)
+  set(CORVANA_SANITIZER_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)
+  get_filename_component(CORVANA_SANITIZER_DIR ${CORVANA_SANITIZER_DIR} ABSOLUTE)
+  set(CORVANA_SANITIZER_ENV_SCRIPT ${CMAKE_BINARY_DIR}/CorvanaSanitizerEnvironment.cmake)
+  configure_file(${CORVANA_SANITIZER_DIR}/SanitizerEnvironment.cmake.in ${CORVANA_SANITIZER_ENV_SCRIPT} @ONLY)
+
+  function(corvana_sanitizer_environment_in dir)
+    set_property(DIRECTORY ${dir} APPEND PROPERTY TEST_INCLUDE_FILES ${CORVANA_SANITIZER_ENV_SCRIPT})
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(child IN LISTS children)
+      corvana_sanitizer_environment_in(${child})
+    endforeach()
+  endfunction()
+  function(corvana_sanitizer_environment)
+    corvana_sanitizer_environment_in(${CMAKE_SOURCE_DIR})
+  endfunction()
+  # Once every folder has been added.
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL corvana_sanitizer_environment)
+endif()

@@ -30,14 +30,12 @@ VideoCapDeviceInfo Camera(RV_INT32 id, const wchar_t* identifier, const wchar_t*
 
 }  // namespace
 
+// A value, not a pointer kept forever: the library is unloaded once its last
+// object is gone, and the list is freed with it.
 CameraList& Cameras() {
-    static CameraList* list = [] {
-        auto l = new CameraList();
-        l->cameras.push_back(Camera(0, L"standin-camera-0", L"Test Camera 0"));
-        l->cameras.push_back(Camera(1, L"standin-camera-1", L"Test Camera 1"));
-        return l;
-    }();
-    return *list;
+    static CameraList list{
+        {}, {Camera(0, L"standin-camera-0", L"Test Camera 0"), Camera(1, L"standin-camera-1", L"Test Camera 1")}};
+    return list;
 }
 
 VideoDevice::VideoDevice(IComponentFactory* factory) : m_factory(factory) {

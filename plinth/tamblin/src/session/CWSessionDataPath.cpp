@@ -288,8 +288,12 @@ void CWSession::OnTcpRecvComplete(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFr
             return;
         }
     }
-    m_dwLocalIP = pEvent->dwLocalIP;
-    m_wLocalPort = pEvent->wLocalPort;
+    {
+        // GetSessionInfo reads the local address under this lock.
+        WAutoLock guard(&m_StateLock);
+        m_dwLocalIP = pEvent->dwLocalIP;
+        m_wLocalPort = pEvent->wLocalPort;
+    }
     if (!m_TcpPacketReader.Process(pEvent, m_uSessionID)) {
         TamblinLog("Process tcp packet failed,sessionid = %d,sock = %d.\n", m_uSessionID, static_cast<int>(sock));
         OnDisconnect();

@@ -18,6 +18,32 @@ constexpr size_t kMaxQueuedSamples = 48000 * 2 * 4;
 
 }  // namespace
 
+// The dead objects of this library; its static end (at unload) frees them.
+class KeptObjects {
+public:
+    static KeptObjects& Instance() {
+        static KeptObjects kept;
+        return kept;
+    }
+    void Keep(ScreenRecorder* recorder) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_recorders.push_back(recorder);
+    }
+    void Keep(AudioGroup* group) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_groups.push_back(group);
+    }
+    ~KeptObjects() {
+        for (ScreenRecorder* recorder : m_recorders) delete recorder;
+        for (AudioGroup* group : m_groups) delete group;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<ScreenRecorder*> m_recorders;
+    std::vector<AudioGroup*> m_groups;
+};
+
 int LiveObjectCount() { return g_live.load(); }
 int LateCallCount() { return g_late.load(); }
 
@@ -52,10 +78,13 @@ ULONG ScreenRecorder::Release() {
     const ULONG left = --m_refs;
     if (left == 0) {
         // Kept, dead, so that later calls are seen.
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_file) std::fclose(m_file);
+            m_file = nullptr;
+        }
         --g_live;
+        KeptObjects::Instance().Keep(this);
     }
     return left;
 }
@@ -145,9 +174,12 @@ ULONG AudioGroup::Release() {
     if (Dead()) return 0;
     const ULONG left = --m_refs;
     if (left == 0) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_sources.clear();
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_sources.clear();
+        }
         --g_live;
+        KeptObjects::Instance().Keep(this);
     }
     return left;
 }

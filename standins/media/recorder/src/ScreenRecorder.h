@@ -13,10 +13,11 @@
 // heads of every queue (saturating) and fills silence where they run short.
 // Sources of kind 2 whose format differs from the mixer's are taken as is.
 //
-// Objects released to zero are kept, marked dead, and never freed:
-// every call on a dead object is counted as a late call (LateCallCount,
-// exported as ScreenRecorderStandinLateCalls) and refused, so a test sees a
-// caller that kept using a component after releasing it.
+// Objects released to zero are kept, marked dead, while the library is
+// loaded: every call on a dead object is counted as a late call
+// (LateCallCount, exported as ScreenRecorderStandinLateCalls) and refused, so a
+// test sees a caller that kept using a component after releasing it. They are
+// freed when the library is unloaded, when no call can reach them any more.
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -36,6 +37,8 @@ constexpr char kAudioTag[4] = {'A', 'U', 'D', '0'};
 int LiveObjectCount();
 int LateCallCount();
 
+class KeptObjects;
+
 class ScreenRecorder final : public IScreenRecorder, public standinentry::Unaggregated<ScreenRecorder> {
 public:
     ScreenRecorder();
@@ -54,6 +57,7 @@ public:
     HRESULT Start(const ScreenRecordParam2* pParam, const RV_WCHAR* wszFileName) override;
 
 private:
+    friend class KeptObjects;
     ~ScreenRecorder() = default;
     bool Dead();
 
@@ -82,6 +86,7 @@ public:
     HRESULT ReadMix(BYTE* pbBuffer, RV_UINT32 dwDataLen) override;
 
 private:
+    friend class KeptObjects;
     ~AudioGroup() = default;
     bool Dead();
 
