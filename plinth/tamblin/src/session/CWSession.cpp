@@ -514,10 +514,16 @@ void CWSession::OnReconnnectReq(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL bTcp) {
     CMsgWriter* writer = Writer();
     if (!writer) return;
     WAutoLock guard(&m_StateLock);
+    RV_UINT16 sendSeq = 0;
+    {
+        // The sending thread numbers packets under the buffer lock.
+        WAutoLock buffer(&m_BufferLock);
+        sendSeq = m_wSendSeqnum;
+    }
     TamblinLog(
         "On Reconnect Request,sessionid = %d,src sessionid = %d,ack seqnum = %d,local send seqnum = %d,\t\t recv last "
         "seqnum = %d,ack buffer size = %d.\n",
-        m_uSessionID, src, ackSeq, m_wSendSeqnum, m_wLastRecvSeqnum.load(), GetAckBufferSize());
+        m_uSessionID, src, ackSeq, sendSeq, m_wLastRecvSeqnum.load(), GetAckBufferSize());
     const char* refusal = nullptr;
     if (!m_bAccept) {
         refusal = "not accepted";
