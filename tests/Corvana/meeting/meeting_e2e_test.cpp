@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <QtTest/QTest>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,8 +109,13 @@ int RunClient(const QString& nick, std::function<void(RvGuiApplication*)> on_sho
     static char arg0[] = "Corvana";
     static char* argv[] = {arg0, nullptr};
     int argc = 1;
-    (void)nick;
-    return RunCorvana(argc, argv, runtime, options);
+    const int code = RunCorvana(argc, argv, runtime, options);
+    if (code != 0) {
+        // Its logs stay for a look at what went wrong.
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "client %s ended with %d; its data: %s\n", qPrintable(nick), code, qPrintable(dir.path()));
+    }
+    return code;
 }
 
 // A remote user; with `kick` it removes the user of that name as soon as
@@ -156,6 +162,8 @@ public:
         }
         server.terminate();
         server.waitForFinished(5000);
+        // A failed case shows what the server said after it listened.
+        if (::testing::Test::HasFailure()) std::fprintf(stderr, "test server:\n%s\n", server.readAll().constData());
     }
     bool AddRemote(const char* nick, const char* kick = "") {
         auto p = std::make_unique<QProcess>();
