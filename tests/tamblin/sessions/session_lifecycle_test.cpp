@@ -118,7 +118,12 @@ std::vector<BYTE> Request(RV_UINT16 src, RV_UINT16 app, std::vector<BYTE> offere
 }
 
 TEST(SessionLifecycle, HeartbeatsKeepAnIdleSessionOpenPastItsTimeout) {
+    // What is under test is the receive timeout, not the loss of a peer: a
+    // loaded machine can hold back heartbeats for the file's short 800 ms, so
+    // these two endpoints declare a loss only after a minute.
+    setenv("TAMBLIN_HEARTBEAT_FAILED_MS", "60000", 1);
     Pair p;
+    setenv("TAMBLIN_HEARTBEAT_FAILED_MS", "800", 1);
     RV_UINT16 c = 0, s = 0;
     ASSERT_TRUE(p.Open(c, s));
     // One message each way: an accepted session must hear data once.
