@@ -107,6 +107,18 @@ if(SANITIZE)
   set(CORVANA_SANITIZER_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)
   get_filename_component(CORVANA_SANITIZER_DIR ${CORVANA_SANITIZER_DIR} ABSOLUTE)
   set(CORVANA_SANITIZER_ENV_SCRIPT ${CMAKE_BINARY_DIR}/CorvanaSanitizerEnvironment.cmake)
+  # Address-sanitizer runs keep Mesa's GL driver loaded in the window tests
+  # (tests/Corvana/run-under-xvfb.sh preloads it): libGL unloads it when the
+  # display closes, before LeakSanitizer looks, and what the driver's globals
+  # still own then reads as leaks from an unknown module.
+  set(CORVANA_GL_DRIVER_PRELOAD "")
+  if(SANITIZE MATCHES "address")
+    find_file(CORVANA_GL_DRIVER swrast_dri.so
+      PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib64/dri /usr/lib/dri NO_DEFAULT_PATH)
+    if(CORVANA_GL_DRIVER)
+      set(CORVANA_GL_DRIVER_PRELOAD ${CORVANA_GL_DRIVER})
+    endif()
+  endif()
   configure_file(${CORVANA_SANITIZER_DIR}/SanitizerEnvironment.cmake.in ${CORVANA_SANITIZER_ENV_SCRIPT} @ONLY)
 
   function(corvana_sanitizer_environment_in dir)

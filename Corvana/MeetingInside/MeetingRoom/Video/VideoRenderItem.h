@@ -4,6 +4,7 @@
 // thread; updatePaintNode on the render thread while the GUI thread waits.
 #include <QColor>
 #include <QQuickItem>
+#include <atomic>
 
 class VideoFrameProvider;
 class VideoRenderItemData;
@@ -45,6 +46,8 @@ private:
     VideoFrameProvider* m_videoFrameProvider = nullptr;
     QColor m_color;
     bool m_bStopRender = false;
-    bool m_bPauseRender = false;
+    // Read by updatePaintNode on the render thread; atomic so the hand-over
+    // does not rest on the render loop's lock alone.
+    std::atomic<bool> m_bPauseRender{false};
     VideoRenderItemData* m_pRenderItemData;
 };
