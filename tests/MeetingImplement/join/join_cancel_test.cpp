@@ -150,12 +150,16 @@ TEST(CancelJoin, AStaleSessionsEventAfterCancelDoesNotReachTheNewJoin) {
     ASSERT_EQ(meetingcore::LPE_NONE, env.main.JoinRoom("alice"));
     ASSERT_TRUE(appenv::RunUntil([&] { return env.server->WaitForCommand(30000, 1, 0); }));
     EXPECT_EQ(StartupMeeting::LS_USER_LOGINING, env.main.State());
+    // The server holds its 30001 only after it has recorded the 30000.
+    for (int i = 0; i < 60000 && env.demo->HeldReplyCount() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // The 30001 of the first session reaches the meeting thread's queue
     // while the GUI thread is busy here.
     env.demo->SetOptions(JoinOptions());
     ASSERT_EQ(1u, env.demo->ReleaseHeldReplies());
     meetingcore::ServerMsgProcessor* front = env.main.Data()->front_server;
-    for (int i = 0; i < 5000 && front->PendingCount() == 0; ++i) {
+    for (int i = 0; i < 60000 && front->PendingCount() == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(1u, front->PendingCount());
