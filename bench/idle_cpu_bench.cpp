@@ -2,6 +2,8 @@
 // one session between two transport instances in this process, the program
 // at its join window, the program in a meeting of the test server's demo
 // room with camera and microphone off, and the test server with no client.
+// The join window is measured once the program has been left alone for
+// longer than the time after which text cursors stop blinking.
 // Each is the process's CPU time (user + system) over a few seconds of wall
 // time once it has settled; the baseline is no work at all, so the share is
 // printed as it is. Goal: each at most 1 % of one core.
@@ -37,6 +39,7 @@
 #include "BenchUtil.h"
 #include "Common/AppStartup.h"
 #include "Common/CVAppRuntime.h"
+#include "Common/CursorBlinkTimeout.h"
 #include "Common/RvGuiApplication.h"
 #include "Common/RvQmlEngine.h"
 #include "ComponentEndpoint.h"
@@ -216,8 +219,9 @@ void BM_IdleProgramAtJoinWindow(benchmark::State& state) {
         state.SkipWithError("the program did not start");
         return;
     }
-    // Nothing tells from outside that the join window is up: give it time.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // Nothing tells from outside that the join window is up: give it time,
+    // and the time after which a program left alone stops blinking its cursor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(CursorBlinkTimeout::kDefaultTimeoutMs + 3000));
     MeasureIdle(state, [&] { return ChildCpuSeconds(program.Pid()); });
 }
 

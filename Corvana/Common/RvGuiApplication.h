@@ -3,6 +3,8 @@
 // QGuiApplication base goes.
 #include <QGuiApplication>
 
+#include "Common/CursorBlinkTimeout.h"
+
 class RvQmlEngine;
 
 class RvGuiApplication : public QGuiApplication {
@@ -18,6 +20,9 @@ public:
     // RvGuiApplication or there is none.
     static RvQmlEngine* currentEngine();
 
+    CursorBlinkTimeout* cursorBlinkTimeout() { return &m_blinkTimeout; }
+
 private:
+    CursorBlinkTimeout m_blinkTimeout;
     RvQmlEngine* m_pQmlEngin = nullptr;
 };

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -258,6 +260,86 @@ int JoinWindowCount(RvGuiApplication* app) {
     int roots = 0;
     for (QObject* root : app->qmlEngin()->rootObjects()) roots += root->objectName() == "loginWindow";
     return std::max(windows, roots);
+}
+
+// QML animations of a window (animators included) that are running now.
+int RunningAnimations(QQuickWindow* win) {
+    int running = 0;
+    for (QObject* o : win->findChildren<QObject*>()) {
+        for (const QMetaObject* m = o->metaObject(); m; m = m->superClass()) {
+            if (qstrcmp(m->className(), "QQuickAbstractAnimation") == 0) {
+                running += o->property("running").toBool();
+                break;
+            }
+        }
+    }
+    return running;
+}
+
+TEST_F(StartupTest, AJoinThatCompletesLeavesNoAnimationRunningInTheHiddenJoinWindow) {
+    // Fault: the busy indicator's fade-out, started as the join window closed,
+    // never ended and kept the animation timer ticking through the meeting.
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    bool spun = false, hidden = false, still = false;
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            app->setQuitOnLastWindowClosed(false);
+            QQuickWindow* win = nullptr;
+            if (!SpinUntil([&]() { return (win = LoginWindow(app)) && win->isExposed(); })) return app->exit(1);
+            auto* proxy = qobject_cast<LoginViewProxy*>(
+                app->qmlEngin()->rootContext()->contextProperty("O_LoginViewProxy").value<QObject*>());
+            if (!proxy) return app->exit(2);
+            proxy->onLogin(QVariantMap{{"roomId", "4242"}, {"roomPwd", "pw"}, {"nickName", "n"}});
+            spun = SpinUntil([&]() { return RunningAnimations(win) > 0; });
+            proxy->onMessage(LVM_STARTUP_COMPLETED, 0, 0);
+            hidden = SpinUntil([&]() { return !win->isVisible(); });
+            still = SpinUntil([&]() { return RunningAnimations(win) == 0; });
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_TRUE(spun);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(still);
+}
+
+TEST_F(StartupTest, CursorsStopBlinkingWhenTheProgramIsLeftAloneAndBlinkAgainAtAKey) {
+    RecordingStartupAction action;
+    TestMeeting meeting(&action);
+    StepRuntime runtime(&meeting);
+    int desktop = 0, after_key = -1, at_end = -1;
+    bool stopped = false, again = false;
+    AppStartupOptions options;
+    options.on_shown = [&](RvGuiApplication* app) {
+        QTimer::singleShot(0, [&, app]() {
+            CursorBlinkTimeout* blink = app->cursorBlinkTimeout();
+            desktop = blink->flashTime();
+            blink->setTimeout(200);
+            QQuickWindow* win = nullptr;
+            if (!SpinUntil([&]() { return (win = LoginWindow(app)) && win->isExposed(); })) return app->exit(1);
+            win->requestActivate();
+            QQuickItem* room = Find(win, "roomField");
+            if (!room) return app->exit(2);
+            room->forceActiveFocus();
+            stopped = SpinUntil([&]() { return QGuiApplication::styleHints()->cursorFlashTime() == 0; });
+            QTest::keyClick(win, Qt::Key_End);
+            after_key = QGuiApplication::styleHints()->cursorFlashTime();
+            again = SpinUntil([&]() { return QGuiApplication::styleHints()->cursorFlashTime() == 0; });
+            blink->setTimeout(CursorBlinkTimeout::kDefaultTimeoutMs);
+            QTest::keyClick(win, Qt::Key_End);
+            at_end = QGuiApplication::styleHints()->cursorFlashTime();
+            app->exit(0);
+        });
+    };
+    EXPECT_EQ(Run(runtime, options), 0);
+    EXPECT_GT(desktop, 0);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(after_key, desktop);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(at_end, desktop);
 }
 
 TEST_F(StartupTest, MenuPopUpOpensJustBelowItsButton) {

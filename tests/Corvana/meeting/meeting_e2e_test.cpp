@@ -4,7 +4,10 @@
 // tile and the two remote tiles in the grid (screenshot saved as PNG), and a
 // confirmed leave must bring the join window back, and a second join must
 // open the meeting window again as a new meeting.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -143,17 +146,45 @@ int RemoteMain(int port, const QString& nick, const QString& kick) {
     });
 }
 
+// A TCP port on 127.0.0.1 that the system found free just now.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(a);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
 // The test server and remote clients around one test; all stopped at the end.
 class Room {
 public:
-    // Even ports: the server's media relay takes the next one.
-    Room() : port(21000 + 2 * static_cast<int>(getpid() % 10000)) {
+    // The port is one the system just found free; should something take it
+    // before the server listens, the server ends and another port is tried.
+    // Its media relay takes the next port, or any free one.
+    Room() {
         server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QFileInfo(g_exe).absolutePath() + "/corvana-test-server", {"--port", QString::number(port)});
-        if (!server.waitForStarted(10000)) return;
-        QByteArray out;
-        while (!out.contains("listening") && server.waitForReadyRead(10000)) out += server.readAll();
-        ready = out.contains("listening");
+        for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
+            port = FreeLoopbackPort();
+            if (!port) continue;
+            server.start(QFileInfo(g_exe).absolutePath() + "/corvana-test-server", {"--port", QString::number(port)});
+            if (!server.waitForStarted(10000)) return;
+            QByteArray out;
+            while (!out.contains("listening") && server.waitForReadyRead(10000)) out += server.readAll();
+            ready = out.contains("listening");
+            if (!ready) {
+                std::fprintf(stderr, "test server on port %d did not listen:\n%s\n", port, out.constData());
+                server.kill();
+                server.waitForFinished(5000);
+            }
+        }
     }
     ~Room() {
         for (auto& p : remotes) {
@@ -179,7 +210,7 @@ public:
         return started;
     }
 
-    const int port;
+    int port = 0;
     bool ready = false;
     QProcess server;
     std::vector<std::unique_ptr<QProcess>> remotes;

@@ -119,7 +119,7 @@ RVPage {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
-            BusyIndicator {
+            RVBusyIndicator {
                 objectName: "joinBusy"
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter

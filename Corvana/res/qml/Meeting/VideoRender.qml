@@ -53,7 +53,7 @@ Rectangle {
         maxTextWidth: root.width - 20
     }
 
-    BusyIndicator {
+    RVBusyIndicator {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
         running: !root.provider || root.provider.loading
