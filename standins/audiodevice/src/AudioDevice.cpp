@@ -118,6 +118,11 @@ DeviceLists& Devices() {
     return lists;
 }
 
+std::atomic<int>& EngineIdleWaits() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 AudioDevice::AudioDevice() { RefreshDeviceList(); }
 
 AudioDevice::~AudioDevice() {
@@ -125,6 +130,7 @@ AudioDevice::~AudioDevice() {
         std::lock_guard<std::mutex> guard(m_state);
         m_exit = true;
     }
+    m_wake.notify_all();
     if (m_engine.joinable()) {
         if (m_engine.get_id() == std::this_thread::get_id()) {
             m_engine.detach();
@@ -180,6 +186,7 @@ HRESULT AudioDevice::StartCapture(int nDevIndex) {
     if (nDevIndex < 0 || static_cast<size_t>(nDevIndex) >= m_capture_names.size()) return E_INVALIDARG;
     m_capturing = true;
     EnsureEngine();
+    WakeEngine();
     return S_OK;
 }
 
@@ -197,6 +204,7 @@ HRESULT AudioDevice::StartPlay(int nDevIndex) {
     if (nDevIndex < 0 || static_cast<size_t>(nDevIndex) >= m_play_names.size()) return E_INVALIDARG;
     m_playing = true;
     EnsureEngine();
+    WakeEngine();
     return S_OK;
 }
 
@@ -212,6 +220,7 @@ RV_UINT32 AudioDevice::CreatePlaySource(RV_INT32, RV_INT32) {
     std::lock_guard<std::mutex> guard(m_state);
     RV_UINT32 id = m_next_source++;
     m_sources[id];
+    WakeEngine();
     return id;
 }
 
@@ -231,6 +240,7 @@ HRESULT AudioDevice::WritePlaySource(RV_UINT32 nSourceID, const BYTE* pData, RV_
         it->second.push_back(static_cast<int16_t>(pData[i] | (pData[i + 1] << 8)));
     }
     while (it->second.size() > kSampleRate) it->second.pop_front();
+    WakeEngine();
     return S_OK;
 }
 
@@ -264,7 +274,10 @@ HRESULT AudioDevice::AddCapDataSink(IAudioDataSink* pSink, RV_UINT dwUserData) {
 void AudioDevice::RemoveCapDataSink(IAudioDataSink* pSink) { RemoveSink(m_deliver, m_state, m_cap_sinks, pSink); }
 
 HRESULT AudioDevice::AddPlayDataSink(IAudioDataSink* pSink, RV_UINT dwUserData) {
-    return AddSink(m_deliver, m_state, m_play_sinks, pSink, dwUserData);
+    HRESULT hr = AddSink(m_deliver, m_state, m_play_sinks, pSink, dwUserData);
+    std::lock_guard<std::mutex> guard(m_state);
+    WakeEngine();
+    return hr;
 }
 
 void AudioDevice::RemovePlayDataSink(IAudioDataSink* pSink) { RemoveSink(m_deliver, m_state, m_play_sinks, pSink); }
@@ -399,6 +412,7 @@ HRESULT AudioDevice::PlayFileWithDelayDetect(const char* szFilePath, RV_UINT32 n
     delete m_detection;
     m_detection = detection;
     EnsureEngine();
+    WakeEngine();
     return S_OK;
 }
 
@@ -417,16 +431,42 @@ void AudioDevice::RefreshDeviceList() {
     m_play_names = lists.play;
 }
 
+void AudioDevice::WakeEngine() {
+    if (m_engine_idle) m_wake.notify_all();
+}
+
+bool AudioDevice::HasWork() const {
+    if (m_capturing || m_detection) return true;
+    if (!m_playing) return false;
+    // A listener hears the loudspeaker's silence too; a level still to fall
+    // to zero (or a new source's first level) takes one more block.
+    if (!m_play_sinks.empty() || m_play_level != 0) return true;
+    for (const auto& source : m_sources) {
+        if (!source.second.empty()) return true;
+        auto level = m_source_levels.find(source.first);
+        if (level == m_source_levels.end() || level->second != 0) return true;
+    }
+    return false;
+}
+
 void AudioDevice::Engine() {
     auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(m_state);
     for (;;) {
-        next += std::chrono::milliseconds(10);
-        std::this_thread::sleep_until(next);
-        {
-            std::lock_guard<std::mutex> guard(m_state);
-            if (m_exit) return;
+        if (!m_exit && !HasWork()) {
+            m_engine_idle = true;
+            ++EngineIdleWaits();
+            m_wake.wait(lock, [this] { return m_exit || HasWork(); });
+            m_engine_idle = false;
+            // Blocks start again one block from now, not in a burst for the time asleep.
+            next = std::chrono::steady_clock::now();
         }
+        if (m_exit) return;
+        next += std::chrono::milliseconds(10);
+        if (m_wake.wait_until(lock, next, [this] { return m_exit; })) return;
+        lock.unlock();
         Tick();
+        lock.lock();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Stand-in for the outside audio device. One engine thread ticks every
-// 10 ms while capture or playback runs: playback mixes the play sources and
+// 10 ms while capture or playback has work (it sleeps while nothing is
+// captured, no file plays and playback has no sound, no level to bring down
+// and no sink; a start, a written source, a new sink or a file wakes it): playback mixes the play sources and
 // a file under delay detection into one block for the playback sinks and
 // the loudspeaker; capture makes a 440 Hz tone block, adds what the
 // loudspeaker played four blocks earlier at half level (the room's echo) and
@@ -14,6 +16,8 @@
 // holding m_deliver (recursive, so a sink may remove itself); Remove*Sink and
 // StopPlayFile take it too, so nothing is called once they return. m_state
 // guards everything else and is never held while a sink runs.
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -31,6 +35,10 @@ constexpr RV_UINT32 kBlockSamples = kSampleRate / 100;
 constexpr RV_UINT32 kBlockBytes = kBlockSamples * 2;
 // The loudspeaker reaches the microphone this many blocks later.
 constexpr size_t kEchoBlocks = 4;
+
+// How often an engine of this library went to sleep for lack of work (a test
+// seam, read through AudioDeviceStandinIdleWaits).
+std::atomic<int>& EngineIdleWaits();
 
 class AudioDevice final : public devicestandin::StandinObject<IAudioDevice, IAudioPlaySourceInput> {
 public:
@@ -96,6 +104,10 @@ private:
     void* Face(REFIID riid) override;
 
     void EnsureEngine();
+    // Under m_state: wakes a sleeping engine to look for work again.
+    void WakeEngine();
+    // Under m_state: a tick would capture, play or bring a level down.
+    bool HasWork() const;
     void Engine();
     void Tick();
     Block MixPlayback(Detection* detection, bool* fileEnded);
@@ -107,8 +119,10 @@ private:
 
     std::mutex m_state;
     std::recursive_mutex m_deliver;
+    std::condition_variable m_wake;
     std::thread m_engine;
     bool m_exit = false;
+    bool m_engine_idle = false;  // the engine sleeps until there is work
     bool m_capturing = false;
     bool m_playing = false;
     std::vector<std::wstring> m_capture_names;
