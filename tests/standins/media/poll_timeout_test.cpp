@@ -21,9 +21,8 @@ struct Case {
 // without waiting until the deadline passed.
 TEST(PollTimeoutTest, RoundsUpToWholeMillisecondsAndIsZeroOnceDue) {
     const Case cases[] = {
-        {microseconds(-5000), 0}, {microseconds(0), 0},        {microseconds(1), 1},
-        {microseconds(300), 1},   {microseconds(1000), 1},     {microseconds(1001), 2},
-        {microseconds(99700), 100}, {microseconds(100000), 100},
+        {microseconds(-5000), 0}, {microseconds(0), 0},    {microseconds(1), 1},       {microseconds(300), 1},
+        {microseconds(1000), 1},  {microseconds(1001), 2}, {microseconds(99700), 100}, {microseconds(100000), 100},
     };
     const steady_clock::time_point now = steady_clock::now();
     for (const Case& c : cases) {
