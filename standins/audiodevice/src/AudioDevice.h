@@ -1,12 +1,16 @@
 #pragma once
 // Stand-in for the outside audio device. One engine thread ticks every
-// 10 ms while capture or playback has work (it sleeps while nothing is
-// captured, no file plays and playback has no sound, no level to bring down
-// and no sink; a start, a written source, a new sink or a file wakes it): playback mixes the play sources and
+// 10 ms while capture or playback runs: playback mixes the play sources and
 // a file under delay detection into one block for the playback sinks and
 // the loudspeaker; capture makes a 440 Hz tone block, adds what the
 // loudspeaker played four blocks earlier at half level (the room's echo) and
 // hands it to the capture sinks. Format: 16 kHz, mono, 16-bit PCM.
+//
+// The engine sleeps while it has nothing to do: no capture, no file, and
+// playback with no sound, no level to bring down and no listener; a start,
+// a written or new source, a new sink or a file wakes it. While capture runs
+// but no capture sink wants a block (and nothing plays) it makes none and
+// asks the sinks again four times a second, at once on any such change.
 //
 // Device names come from the library's device lists (DeviceLists.h), which
 // a test may change at run time; an object sees a change after
@@ -104,10 +108,13 @@ private:
     void* Face(REFIID riid) override;
 
     void EnsureEngine();
-    // Under m_state: wakes a sleeping engine to look for work again.
+    // Under m_state: something changed; wakes a sleeping engine to look again.
     void WakeEngine();
-    // Under m_state: a tick would capture, play or bring a level down.
-    bool HasWork() const;
+    // Under m_state: a tick would play, detect or bring a level down.
+    bool PlayHasWork() const;
+    // Holding m_deliver, not m_state: capture runs and a capture sink (or a
+    // delay detection) wants its blocks.
+    bool CaptureWanted();
     void Engine();
     void Tick();
     Block MixPlayback(Detection* detection, bool* fileEnded);
@@ -122,7 +129,9 @@ private:
     std::condition_variable m_wake;
     std::thread m_engine;
     bool m_exit = false;
-    bool m_engine_idle = false;  // the engine sleeps until there is work
+    bool m_engine_idle = false;       // the engine sleeps until there is work or a change
+    bool m_capture_unwanted = false;  // capture runs, but no sink wanted the last block
+    RV_UINT32 m_changes = 0;          // starts, sinks, sources and files changed
     bool m_capturing = false;
     bool m_playing = false;
     std::vector<std::wstring> m_capture_names;

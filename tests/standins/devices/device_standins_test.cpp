@@ -218,6 +218,49 @@ TEST_F(DeviceStandins, AudioEngineSleepsWithoutWorkAndWakesForCaptureAndPlayback
     EXPECT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
+// A capture sink that says whether it wants blocks and counts how often it was asked.
+struct ChoosyBlocks : IAudioDataSink {
+    virtual ~ChoosyBlocks() = default;
+    RV_INT32 OnAudioData(BYTE*, RV_UINT32, RV_UINT) override {
+        ++blocks;
+        return 0;
+    }
+    bool WantsData() override {
+        ++asked;
+        return wants.load();
+    }
+    std::atomic<bool> wants{false};
+    std::atomic<int> asked{0};
+    std::atomic<int> blocks{0};
+};
+
+// Fault: the microphone made a block every 10 ms that no capture sink took.
+TEST_F(DeviceStandins, MicrophoneMakesBlocksOnlyWhileACaptureSinkWantsThem) {
+    IAudioDevice* audio = Create<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    ASSERT_NE(audio, nullptr);
+    ChoosyBlocks sink;
+    ASSERT_EQ(audio->AddCapDataSink(&sink, AUDIO_SINK_USERDATA_CAPTURE), S_OK);
+    ASSERT_EQ(audio->StartCapture(0), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= 3; }));
+    EXPECT_EQ(sink.blocks.load(), 0) << "no sink wants blocks";
+    // The meter still reads the microphone.
+    RV_INT32 energy = 0, max = 0, min = 0;
+    audio->GetCapEnergy(&energy, &max, &min);
+    EXPECT_GT(energy, 0);
+
+    sink.wants = true;
+    ASSERT_TRUE(WaitFor([&] { return sink.blocks.load() >= 3; }));
+    sink.wants = false;
+    const int asked = sink.asked.load();
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= asked + 3; }));
+    const int taken = sink.blocks.load();
+    const int later = sink.asked.load();
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= later + 3; }));
+    EXPECT_EQ(sink.blocks.load(), taken) << "blocks stopped with the wish";
+    audio->RemoveCapDataSink(&sink);
+    audio->Release();
+}
+
 struct Pictures : IVideoFrameSink {
     virtual ~Pictures() = default;
     void OnVideoFrame(RV_UINT32 width, RV_UINT32 height, const BYTE* data, RV_UINT32 length) override {

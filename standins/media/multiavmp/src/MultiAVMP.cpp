@@ -47,6 +47,7 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
         std::lock_guard<std::mutex> guard(owner->m_lock);
         return owner->Wanted(SourceKey(type, id));
     }
+    bool WantsData() override { return WantsFrames(); }
 
     MultiAVMP* owner;
     BYTE type;
