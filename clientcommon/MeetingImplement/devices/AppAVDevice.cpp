@@ -508,7 +508,11 @@ bool AppAVDevice::Release() {
     m_is_preinited = false;
     m_is_inited = false;
     if (m_is_create_timer_thread) {
-        m_exit_flag = true;
+        {
+            std::lock_guard<std::mutex> guard(m_ticker_lock);
+            m_exit_flag = true;
+        }
+        m_ticker_wake.notify_all();
         if (m_video_system_time_thread.joinable()) m_video_system_time_thread.join();
     }
     if (m_dispatcher) {
@@ -580,16 +584,14 @@ void AppAVDevice::ShowVideoSystemTime() {
 }
 
 void AppAVDevice::Ticker() {
-    RV_UINT32 counter = 1;
+    std::unique_lock<std::mutex> lock(m_ticker_lock);
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (m_exit_flag) return;
-        counter += 100;
-        if (counter <= 999) continue;
-        counter = 0;
+        if (m_ticker_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_exit_flag.load(); })) return;
         commonutil::MessageDispatcher* dispatcher = m_dispatcher;
         if (!dispatcher) return;
+        lock.unlock();
         dispatcher->PostToDispatcher(GetHandlerIdentifier(), kTickerMessage, 0, 0, 0);
+        lock.lock();
     }
 }
 

@@ -8,11 +8,14 @@
 //
 // Threads: every operation, Init, Release and HandleProcess run on the GUI
 // thread; there is no lock. The ticker thread reads only m_exit_flag,
-// m_dispatcher and the handler identifier; Release joins it before the
-// dispatcher is forgotten. Observers are called on the thread running
+// m_dispatcher and the handler identifier; it sleeps a second at a time on
+// m_ticker_wake, and Release sets the flag under m_ticker_lock, wakes it and
+// joins it before the dispatcher is forgotten. Observers are called on the thread running
 // CheckAVDeviceChange, outside their list's lock, and are not owned.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "CommonUtil/ExcutorContainer.h"
@@ -136,6 +139,8 @@ private:
     RV_UINT32 m_default_video_id = static_cast<RV_UINT32>(-1);
     std::thread m_video_system_time_thread;
     std::atomic<bool> m_exit_flag{false};
+    std::mutex m_ticker_lock;  // held by the ticker only while it waits
+    std::condition_variable m_ticker_wake;
     bool m_is_create_timer_thread = false;
     commonutil::ExcutorContainer<IAudioDeviceChangeNotify, bool> m_audio_device_change_notifys;
     commonutil::ExcutorContainer<IVideoDeviceChangeNotify, bool> m_video_device_change_notifys;

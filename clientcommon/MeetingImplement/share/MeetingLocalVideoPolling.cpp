@@ -13,7 +13,6 @@ namespace meetingcore {
 
 namespace {
 
-constexpr RV_INT32 kTickMs = 100;
 constexpr RV_INT32 kStepMs = 500;
 
 VideoPollingState FirstState(const VideoPollingParam& param) {
@@ -257,22 +256,26 @@ void MeetingLocalVideoPolling::StartThread() {
 
 void MeetingLocalVideoPolling::StopThread() {
     if (m_is_started_thread.load() && m_local_video_polling_thread.joinable()) {
-        m_is_started_thread = false;
+        {
+            std::lock_guard<std::mutex> guard(m_thread_lock);
+            m_is_started_thread = false;
+        }
+        m_thread_wake.notify_all();
         m_local_video_polling_thread.join();
     }
     m_is_started_thread = false;
 }
 
 void MeetingLocalVideoPolling::ThreadLoop() {
-    RV_INT32 counter = 1;
+    std::unique_lock<std::mutex> lock(m_thread_lock);
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
-        if (!m_is_started_thread.load()) return;
-        counter += kTickMs;
-        if (counter > kStepMs - 1) {
-            counter = 0;
-            ProcessVP(kStepMs);
+        if (m_thread_wake.wait_for(lock, std::chrono::milliseconds(kStepMs),
+                                   [this] { return !m_is_started_thread.load(); })) {
+            return;
         }
+        lock.unlock();
+        ProcessVP(kStepMs);
+        lock.lock();
     }
 }
 

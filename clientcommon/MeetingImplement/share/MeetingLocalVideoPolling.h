@@ -9,10 +9,14 @@
 // HandleProcess run on the meeting dispatcher's thread, ProcessVP on the
 // polling thread; m_mutex (recursive) guards every table. The observer is
 // called on the meeting thread with m_mutex held and may call OperateVP or
-// QueryVPList from inside the call.
+// QueryVPList from inside the call. The polling thread sleeps a step at a
+// time on m_thread_wake; StopThread clears the flag under m_thread_lock
+// (never held with m_mutex), wakes it and joins it.
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -96,6 +100,8 @@ private:
     bool m_update_posted = false;  // a 1008 w 1 is on its way
     std::thread m_local_video_polling_thread;
     std::atomic<bool> m_is_started_thread{false};
+    std::mutex m_thread_lock;
+    std::condition_variable m_thread_wake;
     const bool m_run_thread;
     bool m_registered = false;
 };

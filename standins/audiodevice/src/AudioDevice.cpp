@@ -22,6 +22,8 @@ constexpr RV_INT32 kMaxEnergy = 100;
 constexpr size_t kMaxLagBlocks = 25;
 constexpr size_t kTailBlocks = kMaxLagBlocks + 5;
 constexpr RV_UINT32 kMaxPath = 4096;
+// How often the engine asks the capture sinks again while none wants a block.
+constexpr std::chrono::milliseconds kNobodyWantsPoll(250);
 
 double Level(const int16_t* samples, size_t n) {
     double sum = 0;
@@ -118,6 +120,11 @@ DeviceLists& Devices() {
     return lists;
 }
 
+std::atomic<int>& EngineIdleWaits() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 AudioDevice::AudioDevice() { RefreshDeviceList(); }
 
 AudioDevice::~AudioDevice() {
@@ -125,6 +132,7 @@ AudioDevice::~AudioDevice() {
         std::lock_guard<std::mutex> guard(m_state);
         m_exit = true;
     }
+    m_wake.notify_all();
     if (m_engine.joinable()) {
         if (m_engine.get_id() == std::this_thread::get_id()) {
             m_engine.detach();
@@ -180,13 +188,16 @@ HRESULT AudioDevice::StartCapture(int nDevIndex) {
     if (nDevIndex < 0 || static_cast<size_t>(nDevIndex) >= m_capture_names.size()) return E_INVALIDARG;
     m_capturing = true;
     EnsureEngine();
+    WakeEngine();
     return S_OK;
 }
 
 HRESULT AudioDevice::StopCapture() {
     std::lock_guard<std::mutex> guard(m_state);
     m_capturing = false;
+    m_capture_unwanted = false;
     m_echo.clear();
+    WakeEngine();
     return S_OK;
 }
 
@@ -197,6 +208,7 @@ HRESULT AudioDevice::StartPlay(int nDevIndex) {
     if (nDevIndex < 0 || static_cast<size_t>(nDevIndex) >= m_play_names.size()) return E_INVALIDARG;
     m_playing = true;
     EnsureEngine();
+    WakeEngine();
     return S_OK;
 }
 
@@ -212,6 +224,7 @@ RV_UINT32 AudioDevice::CreatePlaySource(RV_INT32, RV_INT32) {
     std::lock_guard<std::mutex> guard(m_state);
     RV_UINT32 id = m_next_source++;
     m_sources[id];
+    WakeEngine();
     return id;
 }
 
@@ -231,6 +244,7 @@ HRESULT AudioDevice::WritePlaySource(RV_UINT32 nSourceID, const BYTE* pData, RV_
         it->second.push_back(static_cast<int16_t>(pData[i] | (pData[i + 1] << 8)));
     }
     while (it->second.size() > kSampleRate) it->second.pop_front();
+    WakeEngine();
     return S_OK;
 }
 
@@ -258,13 +272,23 @@ static void RemoveSink(std::recursive_mutex& deliver, std::mutex& state,
 }
 
 HRESULT AudioDevice::AddCapDataSink(IAudioDataSink* pSink, RV_UINT dwUserData) {
-    return AddSink(m_deliver, m_state, m_cap_sinks, pSink, dwUserData);
+    HRESULT hr = AddSink(m_deliver, m_state, m_cap_sinks, pSink, dwUserData);
+    std::lock_guard<std::mutex> guard(m_state);
+    WakeEngine();
+    return hr;
 }
 
-void AudioDevice::RemoveCapDataSink(IAudioDataSink* pSink) { RemoveSink(m_deliver, m_state, m_cap_sinks, pSink); }
+void AudioDevice::RemoveCapDataSink(IAudioDataSink* pSink) {
+    RemoveSink(m_deliver, m_state, m_cap_sinks, pSink);
+    std::lock_guard<std::mutex> guard(m_state);
+    WakeEngine();
+}
 
 HRESULT AudioDevice::AddPlayDataSink(IAudioDataSink* pSink, RV_UINT dwUserData) {
-    return AddSink(m_deliver, m_state, m_play_sinks, pSink, dwUserData);
+    HRESULT hr = AddSink(m_deliver, m_state, m_play_sinks, pSink, dwUserData);
+    std::lock_guard<std::mutex> guard(m_state);
+    WakeEngine();
+    return hr;
 }
 
 void AudioDevice::RemovePlayDataSink(IAudioDataSink* pSink) { RemoveSink(m_deliver, m_state, m_play_sinks, pSink); }
@@ -313,6 +337,11 @@ HRESULT AudioDevice::GetPlayEnergy(RV_INT32* pEnergy, RV_INT32* pMax, RV_INT32* 
 
 HRESULT AudioDevice::GetCapEnergy(RV_INT32* pEnergy, RV_INT32* pMax, RV_INT32* pMin) {
     std::lock_guard<std::mutex> guard(m_state);
+    if (m_capturing && m_capture_unwanted) {
+        // No block is made meanwhile: the level is that of a block made now.
+        double residual = 0;
+        Capture(false, &residual);
+    }
     Fill(m_cap_level, kMaxEnergy, pEnergy, pMax, pMin);
     return S_OK;
 }
@@ -381,8 +410,10 @@ void AudioDevice::Stop() {
     StopPlayFile();
     std::lock_guard<std::mutex> guard(m_state);
     m_capturing = false;
+    m_capture_unwanted = false;
     m_playing = false;
     m_echo.clear();
+    WakeEngine();
 }
 
 HRESULT AudioDevice::PlayFileWithDelayDetect(const char* szFilePath, RV_UINT32 nPathLength,
@@ -399,6 +430,7 @@ HRESULT AudioDevice::PlayFileWithDelayDetect(const char* szFilePath, RV_UINT32 n
     delete m_detection;
     m_detection = detection;
     EnsureEngine();
+    WakeEngine();
     return S_OK;
 }
 
@@ -417,16 +449,54 @@ void AudioDevice::RefreshDeviceList() {
     m_play_names = lists.play;
 }
 
+void AudioDevice::WakeEngine() {
+    ++m_changes;
+    if (m_engine_idle) m_wake.notify_all();
+}
+
+bool AudioDevice::PlayHasWork() const {
+    if (m_detection) return true;
+    if (!m_playing) return false;
+    // A listener hears the loudspeaker's silence too; a level still to fall
+    // to zero (or a new source's first level) takes one more block.
+    if (!m_play_sinks.empty() || m_play_level != 0) return true;
+    for (const auto& source : m_sources) {
+        if (!source.second.empty()) return true;
+        auto level = m_source_levels.find(source.first);
+        if (level == m_source_levels.end() || level->second != 0) return true;
+    }
+    return false;
+}
+
 void AudioDevice::Engine() {
     auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(m_state);
     for (;;) {
-        next += std::chrono::milliseconds(10);
-        std::this_thread::sleep_until(next);
-        {
-            std::lock_guard<std::mutex> guard(m_state);
-            if (m_exit) return;
+        if (!m_exit && !m_capturing && !PlayHasWork()) {
+            m_engine_idle = true;
+            ++EngineIdleWaits();
+            m_wake.wait(lock, [this] { return m_exit || m_capturing || PlayHasWork(); });
+            m_engine_idle = false;
+            // Blocks start again one block from now, not in a burst for the time asleep.
+            next = std::chrono::steady_clock::now();
         }
+        if (m_exit) return;
+        if (m_capture_unwanted && !PlayHasWork()) {
+            // A capture sink's wish may change without a word to the device:
+            // ask again a few times a second, at once when anything changes.
+            const RV_UINT32 changes = m_changes;
+            m_engine_idle = true;
+            m_wake.wait_for(lock, kNobodyWantsPoll, [&] { return m_exit || m_changes != changes; });
+            m_engine_idle = false;
+            if (m_exit) return;
+            next = std::chrono::steady_clock::now();
+        } else {
+            next += std::chrono::milliseconds(10);
+            if (m_wake.wait_until(lock, next, [this] { return m_exit; })) return;
+        }
+        lock.unlock();
         Tick();
+        lock.lock();
     }
 }
 
@@ -485,19 +555,35 @@ void AudioDevice::Deliver(const SinkList& sinks, Block& block) {
     }
 }
 
+bool AudioDevice::CaptureWanted() {
+    SinkList sinks;
+    {
+        std::lock_guard<std::mutex> guard(m_state);
+        if (!m_capturing) return false;
+        if (m_detection) return true;
+        sinks = m_cap_sinks;
+    }
+    return std::any_of(sinks.begin(), sinks.end(), [](const auto& sink) { return sink.first->WantsData(); });
+}
+
 void AudioDevice::Tick() {
     std::lock_guard<std::recursive_mutex> hold(m_deliver);
+    const bool capture = CaptureWanted();
     SinkList capSinks, playSinks;
     Block played, captured;
     bool fileEnded = false;
     {
         std::lock_guard<std::mutex> guard(m_state);
+        // Nobody takes the microphone's blocks: none is made, and the room's
+        // echo starts afresh once one is.
+        m_capture_unwanted = m_capturing && !capture;
+        if (m_capture_unwanted) m_echo.clear();
         if (m_playing || m_detection) {
             played = MixPlayback(m_detection, &fileEnded);
-            if (m_capturing) m_echo.push_back(played);
+            if (m_capturing && capture) m_echo.push_back(played);
             if (m_playing) playSinks = m_play_sinks;
         }
-        if (m_capturing) {
+        if (m_capturing && capture) {
             double residual = 0;
             captured = Capture(m_detection != nullptr, &residual);
             if (m_detection) m_detection->heard.push_back(residual);

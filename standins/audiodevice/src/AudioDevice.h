@@ -6,6 +6,12 @@
 // loudspeaker played four blocks earlier at half level (the room's echo) and
 // hands it to the capture sinks. Format: 16 kHz, mono, 16-bit PCM.
 //
+// The engine sleeps while it has nothing to do: no capture, no file, and
+// playback with no sound, no level to bring down and no listener; a start,
+// a written or new source, a new sink or a file wakes it. While capture runs
+// but no capture sink wants a block (and nothing plays) it makes none and
+// asks the sinks again four times a second, at once on any such change.
+//
 // Device names come from the library's device lists (DeviceLists.h), which
 // a test may change at run time; an object sees a change after
 // RefreshDeviceList.
@@ -14,6 +20,8 @@
 // holding m_deliver (recursive, so a sink may remove itself); Remove*Sink and
 // StopPlayFile take it too, so nothing is called once they return. m_state
 // guards everything else and is never held while a sink runs.
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -31,6 +39,10 @@ constexpr RV_UINT32 kBlockSamples = kSampleRate / 100;
 constexpr RV_UINT32 kBlockBytes = kBlockSamples * 2;
 // The loudspeaker reaches the microphone this many blocks later.
 constexpr size_t kEchoBlocks = 4;
+
+// How often an engine of this library went to sleep for lack of work (a test
+// seam, read through AudioDeviceStandinIdleWaits).
+std::atomic<int>& EngineIdleWaits();
 
 class AudioDevice final : public devicestandin::StandinObject<IAudioDevice, IAudioPlaySourceInput> {
 public:
@@ -96,6 +108,13 @@ private:
     void* Face(REFIID riid) override;
 
     void EnsureEngine();
+    // Under m_state: something changed; wakes a sleeping engine to look again.
+    void WakeEngine();
+    // Under m_state: a tick would play, detect or bring a level down.
+    bool PlayHasWork() const;
+    // Holding m_deliver, not m_state: capture runs and a capture sink (or a
+    // delay detection) wants its blocks.
+    bool CaptureWanted();
     void Engine();
     void Tick();
     Block MixPlayback(Detection* detection, bool* fileEnded);
@@ -107,8 +126,12 @@ private:
 
     std::mutex m_state;
     std::recursive_mutex m_deliver;
+    std::condition_variable m_wake;
     std::thread m_engine;
     bool m_exit = false;
+    bool m_engine_idle = false;       // the engine sleeps until there is work or a change
+    bool m_capture_unwanted = false;  // capture runs, but no sink wanted the last block
+    RV_UINT32 m_changes = 0;          // starts, sinks, sources and files changed
     bool m_capturing = false;
     bool m_playing = false;
     std::vector<std::wstring> m_capture_names;

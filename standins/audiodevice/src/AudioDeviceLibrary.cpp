@@ -16,6 +16,10 @@ STANDIN_COMPONENT_ENTRIES(g_classes, devicestandin::LiveObjectCount)
 // Test seam: objects of this library alive in the process.
 extern "C" DEVICE_STANDIN_EXPORT int StandinLiveObjects() { return devicestandin::LiveObjectCount(); }
 
+// Test seam: how often an audio engine of this library went to sleep for
+// lack of work.
+extern "C" DEVICE_STANDIN_EXPORT int AudioDeviceStandinIdleWaits() { return audiostandin::EngineIdleWaits().load(); }
+
 // Test entry: plugs (plugged non-zero) or pulls the capture (capture
 // non-zero) or playback device of that name; objects see it after their
 // RefreshDeviceList. Returns the new length of the list, -1 for a null name.

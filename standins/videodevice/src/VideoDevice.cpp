@@ -13,6 +13,8 @@ namespace {
 
 constexpr RV_UINT32 kMaxSide = 4096;
 constexpr RV_UINT32 kMaxFps = 60;
+// How often the camera asks its sinks again while none wants a picture.
+constexpr std::chrono::milliseconds kNobodyWantsPoll(250);
 
 void SetText(RV_WCHAR* out, const wchar_t* text) {
     std::wcsncpy(out, text, VIDEO_DEVICE_TEXT_CAPACITY - 1);
@@ -127,6 +129,7 @@ HRESULT VideoDevice::SetVideoParam(Video_Param* pParam) {
         m_height = static_cast<RV_UINT32>(cap.nHeight) & ~1u;
         if (m_width == 0 || m_height == 0) return E_INVALIDARG;
         m_fps = static_cast<RV_UINT32>(cap.nFrameRate);
+        ++m_changes;
         if (!m_thread.joinable()) m_thread = std::thread(&VideoDevice::Capture, this);
     }
     m_wake.notify_all();
@@ -151,22 +154,31 @@ void VideoDevice::Enable(BOOL bEnable) {
     {
         std::lock_guard<std::mutex> guard(m_state);
         m_enabled = bEnable != FALSE;
+        ++m_changes;
     }
     m_wake.notify_all();
 }
 
 HRESULT VideoDevice::AddFrameSink(IVideoFrameSink* pSink) {
     if (!pSink) return E_POINTER;
-    std::lock_guard<std::recursive_mutex> hold(m_deliver);
-    std::lock_guard<std::mutex> guard(m_state);
-    if (std::find(m_sinks.begin(), m_sinks.end(), pSink) == m_sinks.end()) m_sinks.push_back(pSink);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_deliver);
+        std::lock_guard<std::mutex> guard(m_state);
+        if (std::find(m_sinks.begin(), m_sinks.end(), pSink) == m_sinks.end()) m_sinks.push_back(pSink);
+        ++m_changes;
+    }
+    m_wake.notify_all();
     return S_OK;
 }
 
 void VideoDevice::RemoveFrameSink(IVideoFrameSink* pSink) {
-    std::lock_guard<std::recursive_mutex> hold(m_deliver);
-    std::lock_guard<std::mutex> guard(m_state);
-    m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), pSink), m_sinks.end());
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_deliver);
+        std::lock_guard<std::mutex> guard(m_state);
+        m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), pSink), m_sinks.end());
+        ++m_changes;
+    }
+    m_wake.notify_all();
 }
 
 // Colour bars with a bright square that moves one step per frame; the
@@ -213,29 +225,39 @@ bool VideoDevice::SinkWantsFrames() {
 void VideoDevice::Capture() {
     std::vector<BYTE> frame;
     RV_UINT32 tick = 0;
+    bool nobody = false;  // no sink wanted the last picture
     auto next = std::chrono::steady_clock::now();
     for (;;) {
-        RV_UINT32 width, height, fps;
+        RV_UINT32 width, height;
         RV_INT32 camera;
         {
             std::unique_lock<std::mutex> guard(m_state);
             m_wake.wait(guard, [this] { return m_exit || m_enabled; });
             if (m_exit) return;
-            width = m_width;
-            height = m_height;
-            fps = m_fps;
-            camera = m_camera;
-            auto now = std::chrono::steady_clock::now();
-            // A slow sink makes the pattern skip frames, not burst.
-            if (next + std::chrono::seconds(1) < now) next = now;
-            next += std::chrono::microseconds(1000000 / fps);
-            if (m_wake.wait_until(guard, next, [this] { return m_exit; })) return;
+            if (nobody) {
+                // A sink's wish may change without a word to the camera: ask
+                // again a few times a second, at once when sinks or settings change.
+                const RV_UINT32 changes = m_changes;
+                m_wake.wait_for(guard, kNobodyWantsPoll, [&] { return m_exit || m_changes != changes; });
+                next = std::chrono::steady_clock::now();
+            } else {
+                auto now = std::chrono::steady_clock::now();
+                // A slow sink makes the pattern skip frames, not burst.
+                if (next + std::chrono::seconds(1) < now) next = now;
+                next += std::chrono::microseconds(1000000 / m_fps);
+                m_wake.wait_until(guard, next, [this] { return m_exit; });
+            }
+            if (m_exit) return;
             if (!m_enabled) {
                 next = std::chrono::steady_clock::now();
                 continue;
             }
+            width = m_width;
+            height = m_height;
+            camera = m_camera;
         }
-        if (!SinkWantsFrames()) continue;  // nobody shows or sends the camera: no picture is taken
+        nobody = !SinkWantsFrames();
+        if (nobody) continue;  // nobody shows or sends the camera: no picture is taken
         Paint(&frame, width, height, tick++, camera);
         std::lock_guard<std::recursive_mutex> hold(m_deliver);
         std::vector<IVideoFrameSink*> sinks;

@@ -4,7 +4,9 @@
 // camera's nDeviceID) it captures on its own thread: a moving I420 test
 // pattern at the accepted size and frame rate, handed to every frame sink,
 // but only while some sink wants pictures (as a real camera's driver costs
-// nothing while no picture is taken).
+// nothing while no picture is taken). While none wants one it asks them four
+// times a second instead of at every frame time, and at once when a sink is
+// added or removed or the camera's settings change.
 // Its render manager is made on the first QueryInterface for
 // IID_IVideoRenderManager through the component factory and added as a frame
 // sink when it offers IVideoFrameSink.
@@ -58,6 +60,7 @@ private:
     std::thread m_thread;
     bool m_exit = false;
     bool m_enabled = true;
+    RV_UINT32 m_changes = 0;  // sinks, Enable or parameters changed
     std::vector<VideoCapDeviceInfo> m_cameras;
     RV_INT32 m_camera = -1;  // nDeviceID being captured, -1 before parameters
     RV_UINT32 m_width = 0;

@@ -145,6 +145,9 @@ protected:
         m->session = env.server->WaitForSession(testserver::kMeetingServerApp, nth);
         m->room->StartMeeting();
         if (!env.server->WaitForCommand(6517, nth)) return Fail("6517");
+        // The start's last command, the invite-code query (6534), has arrived
+        // too: a test's counts of 6534 start after the join.
+        if (!appenv::RunUntil([&] { return Count(*m, 6534) >= 1; })) return Fail("6534 of the start");
         IAVShareComponent* av = m->AV();
         if (!av || !av->LoginMultiAVMP(nullptr, &m->login)) return Fail("media login");
         if (!appenv::RunUntil([&] { return !m->login.results.empty(); }) || m->login.results.front() != 0) {

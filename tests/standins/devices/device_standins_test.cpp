@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,16 @@ int LiveObjects(const char* file) {
     void* handle = standinlibs::OpenLibrary(file);
     if (!handle) return -1;
     auto* count = reinterpret_cast<int (*)()>(dlsym(handle, "StandinLiveObjects"));
+    int n = count ? count() : -1;
+    dlclose(handle);
+    return n;
+}
+
+// How often an audio engine went to sleep for lack of work.
+int AudioIdleWaits() {
+    void* handle = standinlibs::OpenLibrary("libAudioDevice.so");
+    if (!handle) return -1;
+    auto* count = reinterpret_cast<int (*)()>(dlsym(handle, "AudioDeviceStandinIdleWaits"));
     int n = count ? count() : -1;
     dlclose(handle);
     return n;
@@ -142,6 +153,111 @@ TEST_F(DeviceStandins, MutedCaptureDeliversSilence) {
     EXPECT_EQ(energy, 0);
     EXPECT_EQ(max, 100);
     audio->RemoveCapDataSink(&captured);
+    audio->Release();
+}
+
+// Fault: the audio engine woke every 10 ms with nothing to capture or play.
+TEST_F(DeviceStandins, AudioEngineSleepsWithoutWorkAndWakesForCaptureAndPlayback) {
+    IAudioDevice* audio = Create<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    ASSERT_NE(audio, nullptr);
+    IAudioPlaySourceInput* input = nullptr;
+    ASSERT_EQ(audio->QueryInterface(IID_IAudioPlaySourceInput, reinterpret_cast<void**>(&input)), S_OK);
+    // Playing with no source and no listener is nothing to do.
+    int waits = AudioIdleWaits();
+    ASSERT_GE(waits, 0);
+    ASSERT_EQ(audio->StartPlay(0), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return AudioIdleWaits() > waits; })) << "the engine sleeps";
+
+    // Capture wakes it, and it sleeps again once capture stops.
+    Blocks captured;
+    ASSERT_EQ(audio->AddCapDataSink(&captured, AUDIO_SINK_USERDATA_CAPTURE), S_OK);
+    ASSERT_EQ(audio->StartCapture(0), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return captured.Count() >= 3; })) << "capture after sleeping";
+    waits = AudioIdleWaits();
+    ASSERT_EQ(audio->StopCapture(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return AudioIdleWaits() > waits; }));
+
+    // A new source gets its level, then the engine sleeps; sound written into it is played.
+    waits = AudioIdleWaits();
+    RV_UINT32 source = audio->CreatePlaySource(1, 0);
+    RV_INT32 energy = -1, max = 0, min = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        return audio->GetSourceEnergy(static_cast<RV_INT32>(source), &energy, &max, &min) == S_OK &&
+               AudioIdleWaits() > waits;
+    }));
+    EXPECT_EQ(energy, 0);
+    waits = AudioIdleWaits();
+    std::vector<BYTE> loud(320 * 3);  // three blocks of 10 ms
+    for (size_t i = 0; i + 1 < loud.size(); i += 2) {
+        loud[i] = 8000 & 0xFF;
+        loud[i + 1] = 8000 >> 8;
+    }
+    ASSERT_EQ(input->WritePlaySource(source, loud.data(), static_cast<RV_UINT32>(loud.size())), S_OK);
+    ASSERT_TRUE(WaitFor([&] {
+        return audio->GetSourceEnergy(static_cast<RV_INT32>(source), &energy, &max, &min) == S_OK && energy > 0;
+    })) << "playback after sleeping";
+    // Once played out, the levels fall back to zero before the engine sleeps.
+    ASSERT_TRUE(WaitFor([&] { return AudioIdleWaits() > waits; }));
+    audio->GetSourceEnergy(static_cast<RV_INT32>(source), &energy, &max, &min);
+    EXPECT_EQ(energy, 0);
+    audio->GetPlayEnergy(&energy, &max, &min);
+    EXPECT_EQ(energy, 0);
+
+    // A listener of the loudspeaker hears its silence.
+    Blocks played;
+    ASSERT_EQ(audio->AddPlayDataSink(&played, AUDIO_SINK_USERDATA_PLAY), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return played.Count() >= 3; }));
+    waits = AudioIdleWaits();
+    audio->RemovePlayDataSink(&played);
+    audio->RemoveCapDataSink(&captured);
+    input->Release();
+
+    // Released while it sleeps, the engine ends at once (the bound only catches a hang).
+    ASSERT_TRUE(WaitFor([&] { return AudioIdleWaits() > waits; }));
+    auto released = std::async(std::launch::async, [audio] { audio->Release(); });
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// A capture sink that says whether it wants blocks and counts how often it was asked.
+struct ChoosyBlocks : IAudioDataSink {
+    virtual ~ChoosyBlocks() = default;
+    RV_INT32 OnAudioData(BYTE*, RV_UINT32, RV_UINT) override {
+        ++blocks;
+        return 0;
+    }
+    bool WantsData() override {
+        ++asked;
+        return wants.load();
+    }
+    std::atomic<bool> wants{false};
+    std::atomic<int> asked{0};
+    std::atomic<int> blocks{0};
+};
+
+// Fault: the microphone made a block every 10 ms that no capture sink took.
+TEST_F(DeviceStandins, MicrophoneMakesBlocksOnlyWhileACaptureSinkWantsThem) {
+    IAudioDevice* audio = Create<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    ASSERT_NE(audio, nullptr);
+    ChoosyBlocks sink;
+    ASSERT_EQ(audio->AddCapDataSink(&sink, AUDIO_SINK_USERDATA_CAPTURE), S_OK);
+    ASSERT_EQ(audio->StartCapture(0), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= 3; }));
+    EXPECT_EQ(sink.blocks.load(), 0) << "no sink wants blocks";
+    // The meter still reads the microphone.
+    RV_INT32 energy = 0, max = 0, min = 0;
+    audio->GetCapEnergy(&energy, &max, &min);
+    EXPECT_GT(energy, 0);
+
+    sink.wants = true;
+    ASSERT_TRUE(WaitFor([&] { return sink.blocks.load() >= 3; }));
+    sink.wants = false;
+    const int asked = sink.asked.load();
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= asked + 3; }));
+    const int taken = sink.blocks.load();
+    const int later = sink.asked.load();
+    ASSERT_TRUE(WaitFor([&] { return sink.asked.load() >= later + 3; }));
+    EXPECT_EQ(sink.blocks.load(), taken) << "blocks stopped with the wish";
+    audio->RemoveCapDataSink(&sink);
     audio->Release();
 }
 

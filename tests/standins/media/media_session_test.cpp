@@ -272,6 +272,46 @@ TEST_F(MediaSessionTest, ChannelWithoutASenderShowsThePictureOfItsUser) {
     EXPECT_NE(label, LabelPattern(778, 1));
 }
 
+// Fault: the connection's thread woke every 100 ms with no channel waiting for its sender.
+TEST_F(MediaSessionTest, LinkWithNothingToShowSleepsAndANewChannelWakesIt) {
+    FrameRecorder recorder;
+    auto b = LoggedIn(2);
+    ASSERT_TRUE(Eventually([&] { return b->Stats().link_sleeping == 1; }));
+    ReceiveVideo(*b, 777, 1, &recorder);
+    std::vector<BYTE> label = LabelPattern(777, 1);
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(label.data(), label.size())));
+}
+
+TEST_F(MediaSessionTest, SenderLeavingAfterTheLinkSleptBringsBackThePictureOfItsUser) {
+    FrameRecorder recorder;
+    auto a = LoggedIn(1), b = LoggedIn(2);
+    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
+    ReceiveVideo(*b, 1, 0, &recorder);
+    ASSERT_TRUE(Demanded(*a, 1));
+    std::vector<BYTE> picture = Picture(64, 48, 5);
+    a->camera.Push(64, 48, picture);
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(picture.data(), picture.size())));
+    // The channel has its sender: nothing to tick.
+    ASSERT_TRUE(Eventually([&] { return b->Stats().link_sleeping == 1; }));
+    ASSERT_EQ(S_OK, a->avmp->RemoveSource(MEDIA_TYPE_VIDEO, 0));
+    std::vector<BYTE> label = LabelPattern(1, 0);
+    ASSERT_TRUE(recorder.WaitChecksum(Checksum(label.data(), label.size())));
+}
+
+// Fault: the last part of a millisecond before each tick was a busy loop of zero-time polls.
+TEST_F(MediaSessionTest, ChannelWaitingForItsSenderIsTickedWithoutSpinning) {
+    FrameRecorder recorder;
+    auto b = LoggedIn(2);
+    ReceiveVideo(*b, 777, 1, &recorder);
+    ASSERT_TRUE(recorder.WaitCount(1));
+    const MediaStandinStats before = b->Stats();
+    ASSERT_TRUE(Eventually([&] { return b->Stats().link_ticks >= before.link_ticks + 5; }));
+    const MediaStandinStats after = b->Stats();
+    // A pass per tick and a few for packets and wake-ups, nothing in between.
+    EXPECT_LE(after.link_passes - before.link_passes, 2 * (after.link_ticks - before.link_ticks) + 4)
+        << (after.link_ticks - before.link_ticks) << " ticks";
+}
+
 TEST_F(MediaSessionTest, RemovedSourcesLetGoOfTheirDevices) {
     auto a = LoggedIn(1);
     ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 3, &a->camera, CHANNELTYPE_UNRELIABLE));

@@ -21,6 +21,10 @@ constexpr RV_UINT AUDIO_SINK_USERDATA_SYSTEM_PLAY = 242;
 class IAudioDataSink {
 public:
     virtual RV_INT32 OnAudioData(BYTE* pbData, RV_UINT32 dwDataLen, RV_UINT dwUserData) = 0;
+    // Asked on the device's thread before each captured block: a microphone
+    // makes no block while none of its capture sinks wants one (nothing is
+    // sent or kept). Playback sinks are not asked.
+    virtual bool WantsData() { return true; }
 
 protected:
     ~IAudioDataSink() = default;

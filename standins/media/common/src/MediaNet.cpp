@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,12 @@ void Waker::Drain() {
     uint64_t count = 0;
     ssize_t n = read(m_fd, &count, sizeof(count));
     (void)n;  // nothing pending is fine
+}
+
+int PollTimeoutMs(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point now) {
+    if (deadline <= now) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
 }  // namespace mediastandin

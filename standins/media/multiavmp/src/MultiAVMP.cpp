@@ -47,6 +47,7 @@ struct MultiAVMP::Source final : public IAudioDataSink, public IVideoFrameSink {
         std::lock_guard<std::mutex> guard(owner->m_lock);
         return owner->Wanted(SourceKey(type, id));
     }
+    bool WantsData() override { return WantsFrames(); }
 
     MultiAVMP* owner;
     BYTE type;
@@ -271,7 +272,9 @@ void MultiAVMP::OnLinkPacket(const PacketHeader& h, PacketBytes* packet) {
         case PACKET_SOURCE_STATE: {
             std::lock_guard<std::mutex> guard(m_lock);
             auto it = m_receptions.find(StreamKey(h.user_id, h.media_type, h.media_id));
-            if (it != m_receptions.end()) it->second.has_sender = h.flag != kFlagOff;
+            if (it == m_receptions.end()) break;
+            it->second.has_sender = h.flag != kFlagOff;
+            if (!it->second.has_sender) WantTicks(it->first);
             break;
         }
         case PACKET_MEDIA: OnMedia(h, packet); break;
@@ -326,8 +329,9 @@ void MultiAVMP::OnMedia(const PacketHeader& h, PacketBytes* packet) {
     }
 }
 
-void MultiAVMP::OnLinkTick() {
-    if (!m_render_input) return;
+// True while a channel waits for its sender: its picture is shown again next tick.
+bool MultiAVMP::OnLinkTick() {
+    if (!m_render_input) return false;
     std::vector<std::pair<StreamKey, RV_UINT32>> silent;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -358,6 +362,7 @@ void MultiAVMP::OnLinkTick() {
             ++m_patterns_shown;
         }
     }
+    return !silent.empty();
 }
 
 void MultiAVMP::SendMedia(Source* source, const BYTE* data, RV_UINT32 length, RV_UINT32 width, RV_UINT32 height) {
@@ -522,6 +527,10 @@ HRESULT MultiAVMP::EnableSend(BYTE bMediaType, BYTE bMediaID, int nEnable) {
     return S_OK;
 }
 
+void MultiAVMP::WantTicks(const StreamKey& key) {
+    if (m_link && std::get<1>(key) == kMediaTypeVideo) m_link->WantTicks();
+}
+
 void MultiAVMP::Subscribe(const StreamKey& key, bool on) {
     if (m_up) {
         m_link->PushControl(MakeBarePacket(PACKET_SUBSCRIBE, std::get<0>(key), std::get<1>(key), std::get<2>(key),
@@ -541,10 +550,12 @@ HRESULT MultiAVMP::StartRecvMedia2(RV_UINT32 nUserID, BYTE bMediaType, BYTE bMed
     auto it = m_receptions.find(key);
     if (it != m_receptions.end()) {
         it->second.render = nRenderID;
+        WantTicks(key);
         return S_OK;
     }
     m_receptions[key].render = nRenderID;
     Subscribe(key, true);
+    WantTicks(key);
     return S_OK;
 }
 
@@ -564,6 +575,7 @@ HRESULT MultiAVMP::PauseRecvMedia(RV_UINT32 nUserID, BYTE bMediaType, BYTE bMedi
     bool pause = nPause != 0;
     if (it->second.paused != pause) Subscribe(it->first, !pause);
     it->second.paused = pause;
+    if (!pause) WantTicks(it->first);
     return S_OK;
 }
 
@@ -598,6 +610,9 @@ void MultiAVMP::GetStats(MediaStandinStats* pStats) {
     s.video_scaled = m_scaled;
     std::lock_guard<std::mutex> guard(m_lock);
     s.media_dropped = m_link ? m_link->DroppedCount() : 0;
+    s.link_passes = m_link ? m_link->PassCount() : 0;
+    s.link_ticks = m_link ? m_link->TickCount() : 0;
+    s.link_sleeping = m_link && m_link->Sleeping() ? 1 : 0;
     s.streams_demanded = static_cast<RV_UINT32>(m_demanded.size());
     s.logged_in = m_up ? 1 : 0;
     *pStats = s;

@@ -93,7 +93,7 @@ private:
 
     void OnLinkUp() override;
     void OnLinkPacket(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet) override;
-    void OnLinkTick() override;
+    bool OnLinkTick() override;
     void OnLinkDown(bool was_up) override;
 
     void OnMedia(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet);
@@ -105,6 +105,8 @@ private:
     std::unique_ptr<Source> Attach(BYTE type, BYTE id, IUnknown* component);
     static void Detach(std::unique_ptr<Source> source);
     void Subscribe(const mediastandin::StreamKey& key, bool on);
+    // Under m_lock: a video channel may wait for its sender, so the link ticks again.
+    void WantTicks(const mediastandin::StreamKey& key);
     void ReleaseComponents();
 
     std::mutex m_lock;

@@ -17,10 +17,7 @@ namespace {
 std::atomic<int> g_live{0};
 typedef std::chrono::steady_clock Clock;
 
-int MsUntil(Clock::time_point t) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
-    return ms < 0 ? 0 : static_cast<int>(ms);
-}
+int MsUntil(Clock::time_point t) { return PollTimeoutMs(t, Clock::now()); }
 }  // namespace
 
 int RelayLink::LiveObjectCount() { return g_live; }
@@ -68,6 +65,11 @@ void RelayLink::PushMedia(const StreamKey& key, RV_UINT8 type, PacketPtr packet)
         std::lock_guard<std::mutex> guard(m_lock);
         m_writer.PushMedia(key, type, std::move(packet));
     }
+    m_waker.Wake();
+}
+
+void RelayLink::WantTicks() {
+    m_tick_wanted = true;
     m_waker.Wake();
 }
 
@@ -126,6 +128,7 @@ void RelayLink::Run() {
     }
     Clock::time_point login_deadline = Clock::now() + std::chrono::milliseconds(kLoginTimeoutMs);
     Clock::time_point next_tick = Clock::now();
+    bool ticking = true;  // the owner asked for its next tick
     std::vector<std::shared_ptr<PacketBytes>> packets;
     bool refused = false;
     while (!m_stop && !refused) {
@@ -135,10 +138,20 @@ void RelayLink::Run() {
             if (!m_writer.FlushTo(m_fd)) break;
             wants_write = m_writer.WantsWrite();
         }
-        int timeout = up ? MsUntil(next_tick) : MsUntil(login_deadline);
+        // With nothing to tick the link sleeps until a packet or a wake-up. A
+        // wish ticks one period later, not at once: a new channel's relay
+        // answers first whether it has a sender.
+        if (!ticking && m_tick_wanted.exchange(false)) {
+            ticking = true;
+            next_tick = Clock::now() + std::chrono::milliseconds(kTickMs);
+        }
+        int timeout = !up ? MsUntil(login_deadline) : ticking ? MsUntil(next_tick) : -1;
         pollfd fds[2] = {{m_waker.Fd(), POLLIN, 0},
                          {m_fd, static_cast<short>(POLLIN | (wants_write ? POLLOUT : 0)), 0}};
+        m_sleeping = timeout < 0;
         poll(fds, 2, timeout);
+        m_sleeping = false;
+        ++m_passes;
         if (fds[0].revents) m_waker.Drain();
         if (m_stop) break;
         if (!up && Clock::now() >= login_deadline) {
@@ -167,8 +180,11 @@ void RelayLink::Run() {
             if (r == PacketReader::READ_TOO_LONG) MediaLog("MultiAVMP: relay packet too long, link closed.\n");
             if (refused || r != PacketReader::READ_MORE) break;
         }
-        if (up && Clock::now() >= next_tick) {
-            m_owner->OnLinkTick();
+        if (up && ticking && Clock::now() >= next_tick) {
+            // Cleared first: a wish made while the owner looks is seen next time.
+            m_tick_wanted = false;
+            ticking = m_owner->OnLinkTick();
+            ++m_ticks;
             next_tick = Clock::now() + std::chrono::milliseconds(kTickMs);
         }
     }

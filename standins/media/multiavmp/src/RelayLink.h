@@ -25,8 +25,9 @@ public:
         // A packet after the login (*packet holds header and body), valid only
         // during the call; the owner may take its bytes (swap them out).
         virtual void OnLinkPacket(const mediastandin::PacketHeader& header, mediastandin::PacketBytes* packet) = 0;
-        // Every kTickMs while logged in.
-        virtual void OnLinkTick() = 0;
+        // Once logged in, then every kTickMs while it returns true; after a
+        // false, kTickMs after the next WantTicks.
+        virtual bool OnLinkTick() = 0;
         // The link ended by itself: refused, failed login (was_up false) or cut
         // afterwards (true). Called once, and never after Stop returned.
         virtual void OnLinkDown(bool was_up) = 0;
@@ -55,6 +56,13 @@ public:
     void PushControl(mediastandin::PacketPtr packet);
     void PushMedia(const mediastandin::StreamKey& key, RV_UINT8 type, mediastandin::PacketPtr packet);
     RV_UINT64 DroppedCount();
+    // The owner has something to tick again; any thread, any lock.
+    void WantTicks();
+    // Passes of the link thread through its poll, and owner ticks, so far.
+    RV_UINT64 PassCount() const { return m_passes; }
+    RV_UINT64 TickCount() const { return m_ticks; }
+    // The link thread waits with no tick due, for a packet or a wake-up only.
+    bool Sleeping() const { return m_sleeping; }
 
     // Links alive in the process.
     static int LiveObjectCount();
@@ -72,6 +80,9 @@ private:
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_tick_wanted{true};
+    std::atomic<bool> m_sleeping{false};
+    std::atomic<RV_UINT64> m_passes{0}, m_ticks{0};
     mediastandin::Waker m_waker;
     std::thread m_thread;
     std::mutex m_lock;

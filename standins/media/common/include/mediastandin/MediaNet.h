@@ -4,6 +4,7 @@
 // thread sleeping in poll.
 #include <netinet/in.h>
 
+#include <chrono>
 #include <string>
 
 #include "wbaselib/wintypes.h"
@@ -22,6 +23,11 @@ int ListenLoopback(RV_UINT16 port, RV_UINT16* bound);
 int ConnectNonBlocking(const sockaddr_in& address);
 // Makes an accepted socket non-blocking with TCP_NODELAY.
 bool PrepareStream(int fd);
+
+// The poll time-out in whole milliseconds from now to deadline, rounded up:
+// a poll never returns before the deadline only to poll again at once. 0 once
+// the deadline is reached.
+int PollTimeoutMs(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point now);
 
 // An eventfd that a poll loop watches; Wake may be called from any thread.
 class Waker {

@@ -15,8 +15,11 @@ struct MediaStandinStats {
     RV_UINT64 patterns_shown = 0;    // test pictures given to renders of channels without a sender
     RV_UINT64 video_over_rate = 0;   // pictures of its sources dropped above their source's frame-rate limit
     RV_UINT64 video_scaled = 0;      // pictures of its sources scaled down to their source's size limit
+    RV_UINT64 link_passes = 0;       // passes of the relay connection's thread through its wait
+    RV_UINT64 link_ticks = 0;        // of those, ticks that looked for channels without a sender
     RV_UINT32 streams_demanded = 0;  // of its sources, how many someone receives now
     RV_UINT32 logged_in = 0;         // 1 while logged in to the relay
+    RV_UINT32 link_sleeping = 0;     // 1 while the connection's thread waits with no tick due
 };
 
 struct IMediaStandinStats : public IUnknown {
