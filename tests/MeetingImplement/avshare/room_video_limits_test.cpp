@@ -10,12 +10,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AVShareTestEnv.h"
 #include "FrameRecorder.h"
 #include "avcore/IMediaGraber.h"
 #include "mediarelay/MediaRelay.h"
 #include "mediastandin/MediaStandinStats.h"
+#include "mediastandin/TestPattern.h"
 
 namespace {
 
@@ -148,10 +150,21 @@ TEST_F(RoomVideoLimitsTest, ASharedFileGoesOutAtTheRoomsSizeAndRate) {
     view_b.area = RECT{0, 0, 320, 240};
     ASSERT_TRUE(av_b->CreateRemoteVideoView(&view_b, nullptr, &received, OnRawFrame));
     av_b->RecvVideo(&view_b, 2);
+    // Until the relay tells it the channel's sender, the receiver may show the
+    // sender's label picture; every other picture is the file's.
+    auto file_pictures = [&] {
+        std::vector<FrameMark> file_marks;
+        for (const FrameMark& m : received.Marks()) {
+            if (m.width != mediastandin::kPatternWidth || m.height != mediastandin::kPatternHeight) {
+                file_marks.push_back(m);
+            }
+        }
+        return file_marks;
+    };
     // The file plays 25 pictures a second; the room allows 5.
-    EXPECT_TRUE(appenv::RunUntil([&] { return received.Count() >= 3 && CountsOfA().video_over_rate >= 3; }))
+    EXPECT_TRUE(appenv::RunUntil([&] { return file_pictures().size() >= 3 && CountsOfA().video_over_rate >= 3; }))
         << "received " << received.Count() << ", dropped above the rate " << CountsOfA().video_over_rate;
-    for (const FrameMark& m : received.Marks()) {
+    for (const FrameMark& m : file_pictures()) {
         EXPECT_EQ(kRoomWidth, m.width);
         EXPECT_EQ(kRoomHeight, m.height);
     }
