@@ -291,52 +291,62 @@ TEST_P(PlannedSleepTest, FiresEveryTimerWhenAPassEveryTickWould) {
         EXPECT_EQ(ticking[i].user, planned[i].user) << i;
         EXPECT_EQ(ticking[i].atMs, planned[i].atMs) << i;
     }
-    // A pass per expiry or wake-up, not per tick.
-    EXPECT_LE(passes, static_cast<int>(2 * planned.size() + sc.steps.size()));
+    // A pass per expiry or wake-up (and one per longest sleep), not per tick.
+    const RV_INT64 longest = (sc.untilMs - 1000) / kRosTimerLongestSleepMs;
+    EXPECT_LE(passes, static_cast<int>(2 * planned.size() + sc.steps.size() + longest));
 }
 
 const WheelStep kArmLoop60s{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_LOOP, 60000};
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, PlannedSleepTest,
-                         ::testing::Values(
-                             // Fault: a timer armed long after the last pass counted from that pass and fired at once.
-                             SleepScenario{"ArmedLongAfterTheLastPass",
-                                           2,
-                                           {kArmLoop60s, {31003, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 200}},
-                                           130000},
-                             SleepScenario{"ArmedIntoAnEmptyWheelAfterAnHour",
-                                           1,
-                                           {{3601007, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 1500}},
-                                           3700000},
-                             SleepScenario{"ArmedLaterThanThePlannedWakeUp",
-                                           2,
-                                           {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 500},
-                                            {1201, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 5000}},
-                                           9000},
-                             SleepScenario{"LoopsKeepTheirPeriods",
-                                           3,
-                                           {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_LOOP, 1000},
-                                            {1333, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_LOOP, 2500},
-                                            {7777, WheelStep::kArm, 2, ROS_TIMER_EN_TYPE_LOOP, 30}},
-                                           9000},
-                             SleepScenario{"StoppedTimersDoNotFire",
-                                           3,
-                                           {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 800},
-                                            {1000, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_LOOP, 300},
-                                            {1100, WheelStep::kStop, 0, ROS_TIMER_EN_TYPE_ONCE, 0},
-                                            {2050, WheelStep::kStop, 1, ROS_TIMER_EN_TYPE_ONCE, 0},
-                                            {2051, WheelStep::kArm, 2, ROS_TIMER_EN_TYPE_ONCE, 40}},
-                                           5000},
-                             SleepScenario{"RestartedWhileTheThreadSleeps",
-                                           2,
-                                           {kArmLoop60s,
-                                            {1000, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 9000},
-                                            {4004, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 700},
-                                            {20009, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 5}},
-                                           62000}),
-                         [](const ::testing::TestParamInfo<SleepScenario>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, PlannedSleepTest,
+    ::testing::Values(
+        // Fault: a timer armed long after the last pass counted from that pass and fired at once.
+        SleepScenario{"ArmedLongAfterTheLastPass",
+                      2,
+                      {kArmLoop60s, {31003, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 200}},
+                      130000},
+        SleepScenario{"ArmedIntoAnEmptyWheelAfterAnHour",
+                      1,
+                      {{3601007, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 1500}},
+                      3700000},
+        SleepScenario{"ArmedIntoAnEmptyWheelAfterThreeHours",
+                      1,
+                      {{10800007, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 2500}},
+                      10810000},
+        // Fault: with only the longest timer armed, the wheel's last pass fell over half a turn behind the clock.
+        SleepScenario{"ArmedLongAfterTheLastPassBesideTheLongestTimer",
+                      2,
+                      {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, kRosTimerMaxLong},
+                       {6000003, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 300}},
+                      10490000},
+        SleepScenario{"ArmedLaterThanThePlannedWakeUp",
+                      2,
+                      {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 500},
+                       {1201, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 5000}},
+                      9000},
+        SleepScenario{"LoopsKeepTheirPeriods",
+                      3,
+                      {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_LOOP, 1000},
+                       {1333, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_LOOP, 2500},
+                       {7777, WheelStep::kArm, 2, ROS_TIMER_EN_TYPE_LOOP, 30}},
+                      9000},
+        SleepScenario{"StoppedTimersDoNotFire",
+                      3,
+                      {{1000, WheelStep::kArm, 0, ROS_TIMER_EN_TYPE_ONCE, 800},
+                       {1000, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_LOOP, 300},
+                       {1100, WheelStep::kStop, 0, ROS_TIMER_EN_TYPE_ONCE, 0},
+                       {2050, WheelStep::kStop, 1, ROS_TIMER_EN_TYPE_ONCE, 0},
+                       {2051, WheelStep::kArm, 2, ROS_TIMER_EN_TYPE_ONCE, 40}},
+                      5000},
+        SleepScenario{"RestartedWhileTheThreadSleeps",
+                      2,
+                      {kArmLoop60s,
+                       {1000, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 9000},
+                       {4004, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 700},
+                       {20009, WheelStep::kArm, 1, ROS_TIMER_EN_TYPE_ONCE, 5}},
+                      62000}),
+    [](const ::testing::TestParamInfo<SleepScenario>& row) { return std::string(row.param.name); });
 
 TEST_F(TimerWheelTest, PlanWaitSaysHowLongToSleep) {
     wheel.StartAt(20000);

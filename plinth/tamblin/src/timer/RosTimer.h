@@ -8,6 +8,7 @@
 // (PlanWait) instead of passing every tick: the wheel keeps the set of armed
 // slots, a timer is armed from the clock's tick rather than the tick of the
 // last pass, and a pass catches up every slot of the planned sleep.
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -46,6 +47,9 @@ constexpr RV_UINT32 kRosTimerMaxTick = 1048575;        // tick mask
 constexpr RV_UINT32 kRosTimerMaxLong = 10485750;       // longest timer, ms
 constexpr RV_UINT32 kRosTimerMaxNode = 200000;         // timer ids 0 to 199,999
 constexpr RV_UINT32 kRosTimerMaxGroup = 200;
+// The longest sleep PlanWait gives while timers are armed, so that the
+// wheel's last pass never falls half a turn behind the clock.
+constexpr RV_INT64 kRosTimerLongestSleepMs = 60000;
 
 template <class T>
 class RosTimer {
@@ -146,7 +150,7 @@ public:
         m_wake_at_ms = INT64_MIN;
         const RV_UINT32 curr = (m_balance_para + t) & kRosTimerMaxTick;
         const RV_UINT32 last = m_last_tick;
-        // A plan whose slot the wheel has moved past (its timer was stopped) plans nothing.
+        // A plan the wheel has moved past (an arm moved it to the clock) plans nothing.
         const bool planned = m_plan_valid && ((m_plan_tick - last) & kRosTimerMaxTick) < kRosTimerTrackLong / 2;
         m_plan_valid = false;
         if (m_armed_slots.empty()) {
@@ -189,10 +193,10 @@ public:
             m_wake_at_ms = INT64_MAX;
             return -1;
         }
-        m_plan_tick = FirstArmedSlot();
-        m_plan_valid = true;
-        const RV_INT64 due = SlotDueMs(m_plan_tick);
         const RV_INT64 now = GetMsec();
+        const RV_INT64 due = std::min(SlotDueMs(FirstArmedSlot()), now + kRosTimerLongestSleepMs);
+        m_plan_tick = (m_balance_para + static_cast<RV_UINT32>(due / kRosTimerBaseTick)) & kRosTimerMaxTick;
+        m_plan_valid = true;
         m_wake_at_ms = due;
         return due > now ? due - now : 0;
     }
@@ -276,9 +280,15 @@ private:
     // armed slot lies up to the clock's tick, passing those ticks would do
     // nothing, so the wheel stands at the clock as if it had passed them.
     RV_UINT32 ArmBase() {
-        const RV_UINT32 ahead = ClockAhead(GetMsec());
+        const RV_INT64 now = GetMsec();
+        if (m_armed_slots.empty()) {
+            // However long the thread slept, an empty wheel moves to the clock.
+            m_last_tick = (m_balance_para + static_cast<RV_UINT32>(now / kRosTimerBaseTick)) & kRosTimerMaxTick;
+            return m_last_tick;
+        }
+        const RV_UINT32 ahead = ClockAhead(now);
         if (ahead == 0) return m_last_tick;
-        if (m_armed_slots.empty() || ((FirstArmedSlot() - m_last_tick) & kRosTimerMaxTick) > ahead) {
+        if (((FirstArmedSlot() - m_last_tick) & kRosTimerMaxTick) > ahead) {
             m_last_tick = (m_last_tick + ahead) & kRosTimerMaxTick;
             return m_last_tick;
         }
@@ -377,7 +387,7 @@ private:
     RosTimerCallBack m_callback_fun = nullptr;
     RosLock* m_lock = nullptr;
     std::set<RV_UINT32> m_armed_slots;  // slots holding a list
-    RV_UINT32 m_plan_tick = 0;          // the slot the driving thread sleeps towards
+    RV_UINT32 m_plan_tick = 0;          // the tick the driving thread planned to wake in
     bool m_plan_valid = false;
     // The driving thread's planned wake-up (clock ms): INT64_MIN while it is
     // awake or when nothing drives it by plan, INT64_MAX when it sleeps endlessly.
