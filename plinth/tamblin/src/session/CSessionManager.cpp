@@ -413,21 +413,21 @@ void CSessionManager::OnManagerTick() {
 RV_UINT32 CSessionManager::NextTickWait(RV_UINT32 cadence) {
     if (m_pConfig && m_pConfig->m_lKcpSessions.load() > 0) return cadence;
     RV_UINT32 wait = WBASELIB::WAIT_INFINITE;
-    const RV_UINT32 now = Now();
     {
         WAutoLock guard(&m_FreeSessionLock);
         if (!m_setLingering.empty()) return cadence;
         if (!m_lsFreeSession.empty()) {
             // Freed once more than the delay has passed.
             const RV_UINT32 delay = tamblin::GetSessionTimings().dwFreeDelay;
-            const RV_UINT32 waited = now - m_lsFreeSession.front()->m_dwFreeDelayTime;
+            const RV_UINT32 waited = Now() - m_lsFreeSession.front()->m_dwFreeDelayTime;
             wait = waited > delay ? 0 : delay + 1 - waited;
         }
     }
     if (GetPendingUdpAcceptCount() > 0) {
         // Checked once the expiry has passed since the last check.
         const RV_UINT32 expiry = tamblin::GetSessionTimings().dwUdpAcceptExpiry;
-        const RV_UINT32 waited = now - m_dwLastAcceptCheck;
+        const RV_UINT32 last = m_dwLastAcceptCheck;
+        const RV_UINT32 waited = Now() - last;
         const RV_UINT32 check = waited >= expiry ? 0 : expiry - waited;
         if (check < wait) wait = check;
     }
