@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "wbaselib/WThread.h"
 #include "wbaselib/WTime.h"
@@ -181,6 +183,85 @@ TEST(TimedWait, ShortWaitsSleepInsteadOfSpinning) {
         EXPECT_LT(cpu, wall / 10) << row.name << ": " << cpu << " s of CPU in " << wall << " s";
     }
     t.SetStop();
+}
+
+// A body that makes one wait and reports the rounds it began during it.
+class CountedWaitThread : public WThread {
+public:
+    explicit CountedWaitThread(RV_UINT32 ms) : m_ms(ms) {}
+    ~CountedWaitThread() override { StopThread(); }
+
+    RV_UINT32 ThreadProcEx() override {
+        const RV_UINT64 before = GetWaitRounds();
+        m_entered.set_value();
+        WBASE_MSG m{0, 0, 0};
+        const RV_UINT32 r = WaitForThreadMsg(m_ms, &m);
+        m_rounds = GetWaitRounds() - before;
+        m_outcome.set_value({r, m.message});
+        return 0;
+    }
+
+    bool Entered() { return m_enteredFuture.wait_for(kHangBound) == std::future_status::ready; }
+    bool Outcome(WaitOutcome* out) {
+        if (m_outcomeFuture.wait_for(kHangBound) != std::future_status::ready) return false;
+        *out = m_outcomeFuture.get();
+        return true;
+    }
+    RV_UINT64 Rounds() const { return m_rounds; }
+    // Fresh promises for the next start.
+    void Rearm() {
+        m_entered = std::promise<void>();
+        m_enteredFuture = m_entered.get_future();
+        m_outcome = std::promise<WaitOutcome>();
+        m_outcomeFuture = m_outcome.get_future();
+    }
+
+private:
+    const RV_UINT32 m_ms;
+    std::atomic<RV_UINT64> m_rounds{0};
+    std::promise<void> m_entered;
+    std::future<void> m_enteredFuture = m_entered.get_future();
+    std::promise<WaitOutcome> m_outcome;
+    std::future<WaitOutcome> m_outcomeFuture = m_outcome.get_future();
+};
+
+class LongWaitSleepsTest : public ::testing::TestWithParam<RV_UINT32> {};
+
+// Fault: endless and long waits woke every 50 ms to look for a stop request.
+TEST_P(LongWaitSleepsTest, TheWaitBlocksOnceUntilAMessageComes) {
+    CountedWaitThread t(GetParam());
+    ASSERT_TRUE(t.StartThread());
+    ASSERT_TRUE(t.Entered());
+    // Gives a sliced wait time to begin several rounds; a wait that blocks
+    // for real begins one however long this takes, so no outcome hangs on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WThread::PostThreadMessage(&t, 77, 0, 0));
+    WaitOutcome outcome{};
+    ASSERT_TRUE(t.Outcome(&outcome));
+    EXPECT_EQ(WAIT_THREAD_MSG, outcome.result);
+    EXPECT_EQ(77u, outcome.message);
+    EXPECT_EQ(1u, t.Rounds());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongWaitSleepsTest, ::testing::Values(kLongWaitMs, WAIT_INFINITE));
+
+TEST(TimedWait, ARestartedThreadSeesNoMessageLeftByTheStop) {
+    CountedWaitThread t(WAIT_INFINITE);
+    ASSERT_TRUE(t.StartThread());
+    ASSERT_TRUE(t.Entered());
+    t.StopThread();
+    WaitOutcome outcome{};
+    ASSERT_TRUE(t.Outcome(&outcome));
+    EXPECT_EQ(WAIT_THREAD_EXIT, outcome.result);
+    EXPECT_EQ(0u, t.GetQueuedCount());
+
+    t.Rearm();
+    ASSERT_TRUE(t.StartThread());
+    ASSERT_TRUE(t.Entered());
+    ASSERT_TRUE(WThread::PostThreadMessage(&t, 5, 0, 0));
+    ASSERT_TRUE(t.Outcome(&outcome));
+    EXPECT_EQ(WAIT_THREAD_MSG, outcome.result);
+    EXPECT_EQ(5u, outcome.message) << "the first message after a restart is the one posted";
 }
 
 }  // namespace

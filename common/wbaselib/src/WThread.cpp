@@ -7,16 +7,14 @@
 namespace WBASELIB {
 
 namespace {
-constexpr RV_UINT32 kWaitSliceMs = 50;
-
-// Whole milliseconds from now to endUs (rounded up, at most cap); 0 once
-// endUs is reached. Rounding up keeps every slice of a wait that has time
-// left at one millisecond or more, so the end of a wait never spins.
-RV_UINT32 SliceUntil(RV_UINT64 endUs, RV_UINT32 cap) {
+// Whole milliseconds from now to endUs (rounded up); 0 once endUs is
+// reached. Rounding up keeps every slice of a wait that has time left at one
+// millisecond or more, so the end of a wait never spins.
+RV_UINT32 SliceUntil(RV_UINT64 endUs) {
     const RV_UINT64 now = timeGetTimeUs();
     if (now >= endUs) return 0;
     const RV_UINT64 left = (endUs - now + 999u) / 1000u;
-    return left < cap ? static_cast<RV_UINT32>(left) : cap;
+    return left < WAIT_INFINITE ? static_cast<RV_UINT32>(left) : WAIT_INFINITE - 1;
 }
 }  // namespace
 
@@ -113,15 +111,21 @@ RV_UINT32 WThread::WaitForThreadMsg(RV_UINT32 ms, Thread_MSG* out) {
     // The end is kept in microseconds: millisecond ticks read at both ends
     // would either end a wait up to a tick early or leave a zero slice to
     // spin on until the tick turns.
+    // No wait is cut into slices to look for a stop: a stop request posts
+    // message 199, which ends a wait like any message, so an idle thread
+    // sleeps until its time or for ever.
     const bool timed = ms != WAIT_INFINITE;
     const RV_UINT64 endUs = timed ? timeGetTimeUs() + static_cast<RV_UINT64>(ms) * 1000u : 0;
     for (;;) {
-        const RV_UINT32 slice = timed ? SliceUntil(endUs, kWaitSliceMs) : kWaitSliceMs;
+        // Once a stop is requested the wait only looks: its message may have
+        // been taken already.
+        const RV_UINT32 slice = m_bStop ? 0 : timed ? SliceUntil(endUs) : WAIT_INFINITE;
+        m_waitRounds.fetch_add(1, std::memory_order_relaxed);
 
         WBASE_MSG* m = nullptr;
         if (m_ThreadMsgQueue.IsStop()) {
-            // Nothing can arrive on a stopped queue: sleep the slice, never spin.
-            Sleep(slice);
+            // Nothing can arrive on a stopped queue: only a stop or the time ends the wait.
+            WaitForThreadExit(slice);
         } else if (m_ThreadMsgQueue.WaitUnit(slice) == WAIT_SIGNALED && !m_ThreadMsgQueue.IsStop()) {
             m = m_ThreadMsgQueue.TakeHead();
         }

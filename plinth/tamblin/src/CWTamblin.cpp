@@ -20,6 +20,8 @@ namespace {
 constexpr RV_UINT32 kManagerWaitMs = 10;
 constexpr RV_UINT32 kListenCheckMs = 9999;
 constexpr RV_UINT32 kMsgSessionTimer = 210;
+// Work for the manager's ticks began: it plans its sleep again.
+constexpr RV_UINT32 kMsgManagerWake = 211;
 
 // The timer service is process-wide: it goes with the last started
 // instance's Stop, so that another instance's timers stay valid.
@@ -95,6 +97,10 @@ HRESULT CWTamblin::Start(BOOL bRunServer) {
     CSessionManager::Targets targets;
     m_WorkingThreadMgr.GetNotify(targets.tcp, targets.udp);
     GetThreadMsgNotify(targets.timer, kMsgSessionTimer);
+    m_bManagerWakePosted = false;
+    m_GlobalConfig.wakeManager = [this] {
+        if (!m_bManagerWakePosted.exchange(true)) PostThreadMessage(this, kMsgManagerWake, 0, 0);
+    };
     // The sessions are ready before the first socket event can reach them.
     m_Sessions.Start(
         &m_GlobalConfig, targets,
@@ -142,13 +148,22 @@ HRESULT CWTamblin::Stop() {
 RV_UINT32 CWTamblin::ThreadProcEx() {
     RV_UINT32 tListen = WBASELIB::GetTickCount();
     while (!IsStopRequested()) {
+        // Ticks every 10 ms only while they have work; otherwise sleeps until
+        // the next due item (the listen check at the latest), and whatever
+        // starts work for the ticks wakes it.
+        const RV_UINT32 sinceListen = WBASELIB::GetTickCount() - tListen;
+        RV_UINT32 wait = sinceListen > kListenCheckMs ? 0 : kListenCheckMs + 1 - sinceListen;
+        const RV_UINT32 tick = m_Sessions.NextTickWait(kManagerWaitMs);
+        if (tick < wait) wait = tick;
         Thread_MSG msg;
-        const RV_UINT32 r = WaitForThreadMsg(kManagerWaitMs, &msg);
+        const RV_UINT32 r = WaitForThreadMsg(wait, &msg);
         if (r == WBASELIB::WAIT_THREAD_EXIT) break;
         if (r == WBASELIB::WAIT_THREAD_MSG) {
             do {
                 if (msg.message == kMsgSessionTimer) {
                     m_Sessions.OnSessionTimer(static_cast<RV_UINT16>(msg.lParam), static_cast<RV_UINT32>(msg.wParam));
+                } else if (msg.message == kMsgManagerWake) {
+                    m_bManagerWakePosted = false;
                 }
             } while (!IsStopRequested() && PeekMessage(&msg, nullptr, 0, 0, 1));
         }

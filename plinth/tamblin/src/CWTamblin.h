@@ -9,6 +9,8 @@
 // on any user thread; the working threads call the INetworkMsgCallback
 // face; the manager thread runs the session timers (message 210), the
 // periodic checks and the delayed freeing of closed sessions.
+#include <atomic>
+
 #include "component/CFrameUnknown.h"
 #include "component/IWTimer.h"
 #include "config/CGlobalConfig.h"
@@ -103,4 +105,6 @@ private:
     CSessionManager m_Sessions;
     // Start succeeded and Stop has not run since (owner's thread only).
     BOOL m_bStarted = FALSE;
+    // A wake-up message is queued for the manager thread.
+    std::atomic<bool> m_bManagerWakePosted{false};
 };

@@ -51,6 +51,40 @@ TEST(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
     EXPECT_GE(rested, kRestMs);
 }
 
+// Fault: the manager thread ticked every 10 ms with nothing pending.
+TEST(SessionIdRest, TheManagerSleepsUntilAClosedSessionIsDueThenForEver) {
+    Drained<LocalEndpoint> serverSide;
+    Drained<LocalEndpoint> clientSide;
+    LocalEndpoint& server = serverSide.endpoint;
+    LocalEndpoint& client = clientSide.endpoint;
+    const RV_UINT16 port = server.Listen();
+    ASSERT_NE(port, 0);
+    server.RegisterApplication(kApp, serverSide.events.Notify(), 0);
+    const std::string link = TcpLink(port);
+    const RV_UINT16 c = client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
+    ASSERT_NE(c, 0);
+    ASSERT_TRUE(clientSide.events.WaitForEvent(c, SESSION_EVENT_CREATED));
+    CSessionManager& sessions = client.Sessions();
+    EXPECT_EQ(sessions.NextTickWait(10), WBASELIB::WAIT_INFINITE) << "an open idle session leaves nothing pending";
+
+    ASSERT_EQ(client.CloseSession(c), S_OK);
+    const auto closed = std::chrono::steady_clock::now();
+    const RV_UINT32 wait = sessions.NextTickWait(10);
+    const long long sinceClose =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+    EXPECT_LE(wait, static_cast<RV_UINT32>(kRestMs) + 1);
+    // A resting id needs no 10 ms ticks: the manager sleeps for what is left of the rest.
+    EXPECT_GE(static_cast<long long>(wait) + sinceClose + 2, kRestMs) << wait;
+    while (sessions.NextTickWait(10) != WBASELIB::WAIT_INFINITE &&
+           std::chrono::steady_clock::now() - closed < std::chrono::seconds(60)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto freed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+    EXPECT_EQ(sessions.NextTickWait(10), WBASELIB::WAIT_INFINITE) << "the closed session was never freed";
+    EXPECT_GE(freed, kRestMs);
+}
+
 TEST(SessionIdRest, TheRestDefaultsToFifteenSeconds) { EXPECT_EQ(tamblin::SessionTimings{}.dwFreeDelay, 15000u); }
 
 }  // namespace

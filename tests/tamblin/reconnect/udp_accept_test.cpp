@@ -188,6 +188,24 @@ TEST(UdpAccept, AnAcceptWithoutTrafficExpiresAndLaterPacketsMakeNothing) {
     EXPECT_EQ(s.endpoint->Sessions().GetSessionCount(), 0u);
 }
 
+// Fault: the manager thread ticked every 10 ms with nothing pending.
+TEST(UdpAccept, TheManagerSleepsUntilThePendingAcceptIsCheckedThenForEver) {
+    Server s(kShortExpiryMs);
+    CSessionManager& sessions = s.endpoint->Sessions();
+    EXPECT_EQ(sessions.NextTickWait(10), WBASELIB::WAIT_INFINITE) << "nothing pending";
+    RawUdpPeer peer;
+    peer.SendTo(s.port, Request(504, SESSIONTYPE_UNRELIABLE));
+    ASSERT_NE(AnswerId(peer.ReceiveType(tamblin::SESSION_PACKET_ACK)), 0);
+    EXPECT_LE(sessions.NextTickWait(10), static_cast<RV_UINT32>(std::atoi(kShortExpiryMs)))
+        << "a pending accept is checked within its expiry";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sessions.GetPendingUdpAcceptCount() != 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(sessions.GetPendingUdpAcceptCount(), 0u);
+    EXPECT_EQ(sessions.NextTickWait(10), WBASELIB::WAIT_INFINITE) << "nothing pending once it expired";
+}
+
 TEST(UdpAccept, OnlyTheRequesterCompletesItsAccept) {
     Server s;
     RawUdpPeer peer;

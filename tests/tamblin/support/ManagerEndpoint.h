@@ -28,6 +28,7 @@ public:
     static constexpr UINT kTcpMsg = 201;
     static constexpr UINT kUdpMsg = 202;
     static constexpr UINT kTimerMsg = 210;
+    static constexpr UINT kWakeMsg = 211;
 
     ManagerEndpoint() : m_net(CreateStandinNetwork()), m_manager(this) {
         tamblin::LoadSessionTimings();
@@ -37,6 +38,7 @@ public:
         m_config.m_pMsgWriter = &m_writer;
         m_config.m_pEventAllocator = &m_events;
         m_config.m_bRunServer = TRUE;
+        m_config.wakeManager = [this] { WBASELIB::WThread::PostThreadMessage(&m_manager, kWakeMsg, 0, 0); };
     }
     ~ManagerEndpoint() override {
         Shutdown();
@@ -86,7 +88,7 @@ protected:
         RV_UINT32 ThreadProcEx() override {
             while (!IsStopRequested()) {
                 Thread_MSG msg{};
-                if (WaitForThreadMsg(50, &msg) != WBASELIB::WAIT_THREAD_MSG) continue;
+                if (WaitForThreadMsg(WBASELIB::WAIT_INFINITE, &msg) != WBASELIB::WAIT_THREAD_MSG) continue;
                 do {
                     const RV_UINT32 sock = static_cast<RV_UINT32>(msg.lParam);
                     if (m_tcp && msg.message == kTcpMsg) {
@@ -166,10 +168,12 @@ private:
     public:
         explicit ManagerThread(ManagerEndpoint* owner) : m_owner(owner) {}
         ~ManagerThread() override { StopThread(); }
+        // As the component's manager thread: ticks every 10 ms while they
+        // have work, sleeps until the next due item otherwise.
         RV_UINT32 ThreadProcEx() override {
             while (!IsStopRequested()) {
                 Thread_MSG msg{};
-                if (WaitForThreadMsg(10, &msg) == WBASELIB::WAIT_THREAD_MSG) {
+                if (WaitForThreadMsg(m_owner->m_sessions.NextTickWait(10), &msg) == WBASELIB::WAIT_THREAD_MSG) {
                     do {
                         if (msg.message == kTimerMsg) {
                             m_owner->m_sessions.OnSessionTimer(static_cast<RV_UINT16>(msg.lParam),

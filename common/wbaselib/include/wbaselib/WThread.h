@@ -48,6 +48,9 @@ public:
 
     // A mode-5 target whose calls arrive as nMsgID messages on this thread.
     void GetThreadMsgNotify(WBASE_NOTIFY& notify, RV_UINT32 nMsgID);
+    // Waits up to ms (WAIT_INFINITE: for ever) for a message. A posted
+    // message or a stop request ends the wait at once; with neither the
+    // thread stays asleep for the whole wait.
     RV_UINT32 WaitForThreadMsg(RV_UINT32 ms, Thread_MSG* out);
     BOOL PeekMessage(Thread_MSG* out, HWND hwnd = nullptr, RV_UINT32 filterMin = 0, RV_UINT32 filterMax = 0,
                      UINT remove = 0);
@@ -62,6 +65,9 @@ public:
     RV_UINT32 GetQueuedCount() { return m_ThreadMsgQueue.GetCount(); }
     // Elements the message pool has allocated.
     RV_INT32 GetPoolTotal() { return m_ThreadMsgAllocator.GetTotalCount(); }
+    // Blocking waits WaitForThreadMsg has begun, over the thread's life: one
+    // per slice of a timed wait, one for an endless wait however long it lasts.
+    RV_UINT64 GetWaitRounds() const { return m_waitRounds.load(std::memory_order_relaxed); }
 
 private:
     static void* ThreadEntry(void* arg);
@@ -70,6 +76,7 @@ private:
     BOOL m_bAutoDelete = FALSE;
     RV_UINT32 m_dwExitCode = 0;
     std::atomic<BOOL> m_bStop{FALSE};
+    std::atomic<RV_UINT64> m_waitRounds{0};
     // Wakes WaitForThreadExit when a stop is requested; guards only the
     // setting of m_bStop against a waiter that is about to sleep.
     std::mutex m_stopMutex;

@@ -5,7 +5,6 @@
 #include "wbaselib/WTime.h"
 
 namespace {
-constexpr RV_UINT32 kWaitMs = 50;
 constexpr RV_UINT32 kPauseSleepMs = 10;
 }  // namespace
 
@@ -50,7 +49,8 @@ void CWorkingThread::DrainUdp(RV_UINT32 sock) {
 RV_UINT32 CWorkingThread::ThreadProcEx() {
     while (!IsStopRequested()) {
         Thread_MSG msg;
-        RV_UINT32 wait = WaitForThreadMsg(kWaitMs, &msg);
+        // Only a message has work: the thread sleeps until one comes or the stop.
+        RV_UINT32 wait = WaitForThreadMsg(WBASELIB::WAIT_INFINITE, &msg);
         if (wait == WBASELIB::WAIT_THREAD_EXIT) break;
         if (wait != WBASELIB::WAIT_THREAD_MSG) continue;
         do {

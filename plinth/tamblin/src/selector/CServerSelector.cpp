@@ -329,8 +329,15 @@ void CServerSelector::SendPing(RV_UINT32 ip, RV_UINT16 port) {
 
 RV_UINT32 CServerSelector::ThreadProcEx() {
     while (!IsStopRequested()) {
+        // The time-out only ages pings in flight and a sort that waits for
+        // them; with neither the thread sleeps until a sort posts its wake-up.
+        RV_UINT32 timeout = WBASELIB::WAIT_INFINITE;
+        {
+            WBASELIB::WAutoLock guard(&m_PingLock);
+            if (m_bCurrentSort || !m_lsPingIPAddr.empty()) timeout = kThreadWaitMs;
+        }
         Thread_MSG msg;
-        RV_UINT32 wait = WaitForThreadMsg(kThreadWaitMs, &msg);
+        RV_UINT32 wait = WaitForThreadMsg(timeout, &msg);
         if (wait == WBASELIB::WAIT_THREAD_EXIT) break;
         if (wait == WBASELIB::WAIT_THREAD_MSG) {
             do {

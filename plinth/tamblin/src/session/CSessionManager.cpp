@@ -163,10 +163,13 @@ void CSessionManager::FreeSessionQueue(tamblin::SessionEventQueue* pQueue) {
 }
 
 void CSessionManager::PutOnFreeList(CWSession* pSession) {
-    WAutoLock guard(&m_FreeSessionLock);
-    pSession->m_dwFreeDelayTime = Now();
-    m_setLingering.erase(pSession->GetSessionID());
-    m_lsFreeSession.push_back(pSession);
+    {
+        WAutoLock guard(&m_FreeSessionLock);
+        pSession->m_dwFreeDelayTime = Now();
+        m_setLingering.erase(pSession->GetSessionID());
+        m_lsFreeSession.push_back(pSession);
+    }
+    if (m_pConfig) m_pConfig->WakeManager();
 }
 
 CWSession* CSessionManager::Find(RV_UINT16 id) {
@@ -276,6 +279,7 @@ HRESULT CSessionManager::GetSessionParam(RV_UINT16 id, RV_INT32 type, char* valu
 HRESULT CSessionManager::CloseSession(RV_UINT16 id) {
     TamblinLog("Start to closing session %d.\n", id);
     CWSession* removed = nullptr;
+    BOOL lingers = FALSE;
     size_t count = 0;
     {
         WriteGuard guard(m_SessionLock);
@@ -287,10 +291,12 @@ HRESULT CSessionManager::CloseSession(RV_UINT16 id) {
             } else {
                 WAutoLock freeGuard(&m_FreeSessionLock);
                 m_setLingering.insert(id);
+                lingers = TRUE;
             }
         }
         count = m_mapSession.size();
     }
+    if (lingers && m_pConfig) m_pConfig->WakeManager();
     TamblinLog("Current Session Count = %d.\n", static_cast<int>(count));
     if (removed) PutOnFreeList(removed);
     {
@@ -402,6 +408,30 @@ void CSessionManager::OnManagerTick() {
         }
         FreeSession(due);
     }
+}
+
+RV_UINT32 CSessionManager::NextTickWait(RV_UINT32 cadence) {
+    if (m_pConfig && m_pConfig->m_lKcpSessions.load() > 0) return cadence;
+    RV_UINT32 wait = WBASELIB::WAIT_INFINITE;
+    {
+        WAutoLock guard(&m_FreeSessionLock);
+        if (!m_setLingering.empty()) return cadence;
+        if (!m_lsFreeSession.empty()) {
+            // Freed once more than the delay has passed.
+            const RV_UINT32 delay = tamblin::GetSessionTimings().dwFreeDelay;
+            const RV_UINT32 waited = Now() - m_lsFreeSession.front()->m_dwFreeDelayTime;
+            wait = waited > delay ? 0 : delay + 1 - waited;
+        }
+    }
+    if (GetPendingUdpAcceptCount() > 0) {
+        // Checked once the expiry has passed since the last check.
+        const RV_UINT32 expiry = tamblin::GetSessionTimings().dwUdpAcceptExpiry;
+        const RV_UINT32 last = m_dwLastAcceptCheck;
+        const RV_UINT32 waited = Now() - last;
+        const RV_UINT32 check = waited >= expiry ? 0 : expiry - waited;
+        if (check < wait) wait = check;
+    }
+    return wait;
 }
 
 void CSessionManager::FreeSessionList() {

@@ -83,6 +83,12 @@ public:
     void OnManagerTick();
     // Frees every session on the free list, due or not (the loop's end).
     void FreeSessionList();
+    // How long the manager thread may sleep before OnManagerTick has work:
+    // `cadence` ms while a session runs KCP or lingers, until the oldest
+    // freed session is due, until the next check while UDP accepts pend;
+    // WAIT_INFINITE when none of these is pending. Whatever starts such work
+    // wakes the thread through SessionServices::WakeManager.
+    RV_UINT32 NextTickWait(RV_UINT32 cadence);
 
     // --- working threads -------------------------------------------------------------
     BOOL OnTcpNetworkMsg(RV_UINT32 sock, WNET_EVENT* pEvent, BOOL* bpFreeEvent);

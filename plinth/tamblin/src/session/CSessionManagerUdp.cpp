@@ -152,6 +152,7 @@ BOOL CSessionManager::ProcessUdpSessionReq(RV_UINT32 sock, WNET_EVENT* pEvent) {
         item.bSecurityType = req.security;
         item.Notify = req.appNotify;
     }
+    m_pConfig->WakeManager();
     answer(id, tamblin::kAckAccepted);
     return TRUE;
 }

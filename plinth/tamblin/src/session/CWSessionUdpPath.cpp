@@ -48,12 +48,22 @@ void CWSession::CreateKcpIfNeeded() {
     m_pKcp = tamblin::CreateSessionKcp(this, SessionUdpOutput, now);
     m_dwNextKcpUpdateTime = now;
     m_dwLastKcpUpdateTime = now;
-    if (!m_pKcp) TamblinLog("Create kcp failed,sessionid = %d.\n", m_uSessionID);
+    if (!m_pKcp) {
+        TamblinLog("Create kcp failed,sessionid = %d.\n", m_uSessionID);
+        return;
+    }
+    if (m_pConfig) {
+        ++m_pConfig->m_lKcpSessions;
+        m_pConfig->WakeManager();
+    }
 }
 
 void CWSession::ReleaseKcp() {
     WAutoLock guard(&m_kcpLock);
-    if (m_pKcp) ikcp_release(m_pKcp);
+    if (m_pKcp) {
+        ikcp_release(m_pKcp);
+        if (m_pConfig) --m_pConfig->m_lKcpSessions;
+    }
     m_pKcp = nullptr;
     m_dwNextKcpUpdateTime = 0;
     m_dwLastKcpUpdateTime = 0;

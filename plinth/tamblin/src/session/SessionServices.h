@@ -3,6 +3,7 @@
 // component: the framework's network layer and buffers, the packet writer,
 // the event-record pool, the run mode and the server selection. The
 // component fills one and keeps it alive while any session runs.
+#include <atomic>
 #include <functional>
 
 #include "IMemoryAllocator.h"
@@ -24,6 +25,16 @@ struct SessionServices {
     std::function<BOOL(const char* szLink, RV_UINT32 dwMask, ServerAddrList& out)> sortServers;
     // Tells the selector whether a server could be reached. May be unset.
     std::function<void(const ServerAddrItem& item, BOOL bAbleConnected)> updateAbleConnected;
+    // Any thread: ends the manager thread's idle sleep because work for its
+    // ticks began (a KCP engine, a lingering or freed session, a pending UDP
+    // accept). May be unset.
+    std::function<void()> wakeManager;
+    // Sessions whose KCP engine runs: the manager's ticks drive their clocks.
+    std::atomic<RV_INT32> m_lKcpSessions{0};
+
+    void WakeManager() const {
+        if (wakeManager) wakeManager();
+    }
 
     // Releases what the record owns (its buffer reference or its network
     // event) and returns it to the pool: the one way every record goes back.

@@ -3,8 +3,16 @@
 // timers. T is the record a timer carries to its expiry callback. Every
 // operation holds the wheel's lock (RosLock, recursive in use), so a
 // callback may call wheel operations on the same thread.
+//
+// The thread that drives the wheel may sleep until its next armed slot
+// (PlanWait) instead of passing every tick: the wheel keeps the set of armed
+// slots, a timer is armed from the clock's tick rather than the tick of the
+// last pass, and a pass catches up every slot of the planned sleep.
+#include <algorithm>
+#include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 
 #include "wbaselib/wintypes.h"
 
@@ -39,6 +47,9 @@ constexpr RV_UINT32 kRosTimerMaxTick = 1048575;        // tick mask
 constexpr RV_UINT32 kRosTimerMaxLong = 10485750;       // longest timer, ms
 constexpr RV_UINT32 kRosTimerMaxNode = 200000;         // timer ids 0 to 199,999
 constexpr RV_UINT32 kRosTimerMaxGroup = 200;
+// The longest sleep PlanWait gives while timers are armed, so that the
+// wheel's last pass never falls half a turn behind the clock.
+constexpr RV_INT64 kRosTimerLongestSleepMs = 60000;
 
 template <class T>
 class RosTimer {
@@ -95,7 +106,14 @@ public:
         // A periodic timer shorter than a tick would re-arm into the slot being processed forever.
         if (type == ROS_TIMER_EN_TYPE_LOOP && n.len == 0) n.len = 1;
         n.para = para;
-        AddToTrack(id);
+        AddToTrack(id, ArmBase());
+        if (m_wake_at_ms != INT64_MIN) {
+            const RV_INT64 due = SlotDueMs(n.currtick);
+            if (due < m_wake_at_ms) {
+                m_wake_at_ms = due;
+                OnWakeNeeded();
+            }
+        }
         return true;
     }
 
@@ -128,12 +146,31 @@ public:
     void Task() {
         const RV_UINT32 t = static_cast<RV_UINT32>(GetMsec() / kRosTimerBaseTick);
         Guard g(m_lock);
+        // The driving thread is awake: arming needs no wake until it plans again.
+        m_wake_at_ms = INT64_MIN;
         const RV_UINT32 curr = (m_balance_para + t) & kRosTimerMaxTick;
         const RV_UINT32 last = m_last_tick;
-        if (((curr - last) & kRosTimerMaxTick) > kRosTimerAbnormalTickCount) {
-            // A stall or a clock jump: shift the clock so the wheel resumes where it was.
-            m_balance_para = (last - t) & kRosTimerMaxTick;
-            ProcessSlot(last);
+        // A plan the wheel has moved past (an arm moved it to the clock) plans nothing.
+        const bool planned = m_plan_valid && ((m_plan_tick - last) & kRosTimerMaxTick) < kRosTimerTrackLong / 2;
+        m_plan_valid = false;
+        if (m_armed_slots.empty()) {
+            // Nothing armed: the wheel simply stands at the clock.
+            m_last_tick = curr;
+            return;
+        }
+        // A planned sleep is no stall: its ticks are caught up.
+        const RV_UINT32 allowed =
+            kRosTimerAbnormalTickCount + (planned ? ((m_plan_tick - last) & kRosTimerMaxTick) : 0u);
+        if (((curr - last) & kRosTimerMaxTick) > allowed) {
+            // A stall or a clock jump: shift the clock so the wheel resumes
+            // where it was, or where the planned sleep was to end.
+            const RV_UINT32 resume = planned ? m_plan_tick : last;
+            m_balance_para = (resume - t) & kRosTimerMaxTick;
+            m_last_tick = resume;
+            for (RV_UINT32 s = last;; s = (s + 1) & kRosTimerMaxTick) {
+                ProcessSlot(s);
+                if (s == resume) break;
+            }
         } else if (curr == last) {
             ProcessSlot(last);
         } else {
@@ -143,6 +180,25 @@ public:
                 if (s == curr) break;
             }
         }
+    }
+
+    // For the driving thread, before it sleeps: milliseconds until the pass
+    // that fires the next armed slot (0: due now), -1 when nothing is armed.
+    // From here until the next Task, arming a timer due earlier than the
+    // planned end calls OnWakeNeeded.
+    RV_INT64 PlanWait() {
+        Guard g(m_lock);
+        if (m_armed_slots.empty()) {
+            m_plan_valid = false;
+            m_wake_at_ms = INT64_MAX;
+            return -1;
+        }
+        const RV_INT64 now = GetMsec();
+        const RV_INT64 due = std::min(SlotDueMs(FirstArmedSlot()), now + kRosTimerLongestSleepMs);
+        m_plan_tick = (m_balance_para + static_cast<RV_UINT32>(due / kRosTimerBaseTick)) & kRosTimerMaxTick;
+        m_plan_valid = true;
+        m_wake_at_ms = due;
+        return due > now ? due - now : 0;
     }
 
     void SetCallback(RosTimerCallBack cb) {
@@ -167,6 +223,10 @@ protected:
         Guard g(m_lock);
         m_last_tick = (m_balance_para + t) & kRosTimerMaxTick;
     }
+
+    // Called under the wheel's lock when a timer is armed to fire before the
+    // driving thread's planned wake-up; it must only signal that thread.
+    virtual void OnWakeNeeded() {}
 
 private:
     struct Node {
@@ -200,11 +260,62 @@ private:
         RosLock* m_l;
     };
 
-    void AddToTrack(RV_UINT32 id) {
+    // Ticks the clock is ahead of the wheel's last pass; 0 when it is behind
+    // (a clock that went back: the next pass rebases it).
+    RV_UINT32 ClockAhead(RV_INT64 nowMs) const {
+        const RV_UINT32 t = static_cast<RV_UINT32>(nowMs / kRosTimerBaseTick);
+        const RV_UINT32 ahead = ((m_balance_para + t) & kRosTimerMaxTick) - m_last_tick;
+        const RV_UINT32 masked = ahead & kRosTimerMaxTick;
+        return masked < kRosTimerTrackLong / 2 ? masked : 0u;
+    }
+
+    // The first armed slot from the last pass on, in the wheel's order.
+    RV_UINT32 FirstArmedSlot() const {
+        auto it = m_armed_slots.lower_bound(m_last_tick);
+        return it == m_armed_slots.end() ? *m_armed_slots.begin() : *it;
+    }
+
+    // The tick a timer armed now counts from: the clock's, so that a timer
+    // armed while the thread slept does not count from an old pass. While no
+    // armed slot lies up to the clock's tick, passing those ticks would do
+    // nothing, so the wheel stands at the clock as if it had passed them.
+    RV_UINT32 ArmBase() {
+        const RV_INT64 now = GetMsec();
+        if (m_armed_slots.empty()) {
+            // However long the thread slept, an empty wheel moves to the clock.
+            m_last_tick = (m_balance_para + static_cast<RV_UINT32>(now / kRosTimerBaseTick)) & kRosTimerMaxTick;
+            return m_last_tick;
+        }
+        const RV_UINT32 ahead = ClockAhead(now);
+        if (ahead == 0) return m_last_tick;
+        if (((FirstArmedSlot() - m_last_tick) & kRosTimerMaxTick) > ahead) {
+            m_last_tick = (m_last_tick + ahead) & kRosTimerMaxTick;
+            return m_last_tick;
+        }
+        return (m_last_tick + ahead) & kRosTimerMaxTick;
+    }
+
+    // The clock time (GetMsec) of the pass that processes slot s, as a pass
+    // at every tick's start would: the start of its tick; at once when that
+    // is past and the wheel has not passed it; the next tick's start for a
+    // slot of the tick the wheel has already passed.
+    RV_INT64 SlotDueMs(RV_UINT32 s) {
+        const RV_INT64 now = GetMsec();
+        const RV_UINT32 ahead = ClockAhead(now);
+        const RV_UINT32 dist = (s - m_last_tick) & kRosTimerMaxTick;
+        if (dist < ahead || (dist == ahead && ahead > 0)) return now;
+        const RV_INT64 t = now / kRosTimerBaseTick;
+        return (t + static_cast<RV_INT64>(dist == 0 ? 1u : dist - ahead)) * kRosTimerBaseTick;
+    }
+
+    void AddToTrack(RV_UINT32 id, RV_UINT32 base) {
         Node& n = m_timer_node[id];
-        n.currtick = (n.len + m_last_tick) & kRosTimerMaxTick;
+        n.currtick = (n.len + base) & kRosTimerMaxTick;
         std::unique_ptr<RosTimerNodeList>& slot = m_timer_track[n.currtick];
-        if (!slot) slot.reset(new RosTimerNodeList);
+        if (!slot) {
+            slot.reset(new RosTimerNodeList);
+            m_armed_slots.insert(n.currtick);
+        }
         slot->push_back(id);
         n.state = ROS_TIMER_EN_STATE_RUNNING;
     }
@@ -214,7 +325,10 @@ private:
         std::unique_ptr<RosTimerNodeList>& slot = m_timer_track[n.currtick];
         if (slot) {
             slot->remove(id);
-            if (slot->empty()) slot.reset();
+            if (slot->empty()) {
+                slot.reset();
+                m_armed_slots.erase(n.currtick);
+            }
         }
         n.state = ROS_TIMER_EN_STATE_BOOKED;
     }
@@ -238,6 +352,7 @@ private:
             RosTimerNodeList& list = *m_timer_track[s];
             if (list.empty()) {
                 m_timer_track[s].reset();
+                m_armed_slots.erase(s);
                 break;
             }
             const RV_UINT32 id = list.front();
@@ -253,7 +368,8 @@ private:
         const T para = n.para;
         if (n.type >= ROS_TIMER_EN_TYPE_BUTT) return;
         if (n.type == ROS_TIMER_EN_TYPE_LOOP) {
-            AddToTrack(id);
+            // From the slot's pass, so the period does not drift.
+            AddToTrack(id, m_last_tick);
         } else {
             n.state = ROS_TIMER_EN_STATE_BOOKED;
         }
@@ -270,4 +386,10 @@ private:
     RV_UINT32 m_balance_para = 0;
     RosTimerCallBack m_callback_fun = nullptr;
     RosLock* m_lock = nullptr;
+    std::set<RV_UINT32> m_armed_slots;  // slots holding a list
+    RV_UINT32 m_plan_tick = 0;          // the tick the driving thread planned to wake in
+    bool m_plan_valid = false;
+    // The driving thread's planned wake-up (clock ms): INT64_MIN while it is
+    // awake or when nothing drives it by plan, INT64_MAX when it sleeps endlessly.
+    RV_INT64 m_wake_at_ms = INT64_MIN;
 };

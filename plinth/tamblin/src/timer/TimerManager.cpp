@@ -11,7 +11,9 @@ TimerManager* TimerManager::m_p_instance = nullptr;
 
 namespace {
 std::mutex g_instanceMutex;
-}
+// Ends the timer thread's sleep: a timer was armed before its planned wake-up.
+constexpr RV_UINT32 kWakeMsg = 1;
+}  // namespace
 
 TimerManager::TimerManager() : m_start_time(std::chrono::steady_clock::now()) {}
 
@@ -49,15 +51,32 @@ RV_INT64 TimerManager::GetMsec() {
 
 RV_UINT32 TimerManager::ThreadProcEx() {
     while (!IsStopRequested()) {
-        // Nothing can fall due between two ticks of the wheel: sleep to the
-        // next tick's start (the wait never ends early; a stop ends it at once).
-        const RV_INT64 now = GetMsec();
-        const RV_INT64 tick = static_cast<RV_INT64>(kRosTimerBaseTick);
-        WaitForThreadExit(static_cast<RV_UINT32>((now / tick + 1) * tick - now));
+        // Sleeps until the pass that fires the next armed slot, or until a
+        // timer is armed when none is; arming an earlier timer, or a stop,
+        // ends the sleep at once (the wait never ends early).
+        const RV_INT64 wait = PlanWait();
+        if (wait != 0) {
+            const RV_INT64 due = GetMsec() + wait;
+            Thread_MSG msg;
+            const RV_UINT32 ms = wait < 0 ? WBASELIB::WAIT_INFINITE : static_cast<RV_UINT32>(wait);
+            const RV_UINT32 r = WaitForThreadMsg(ms, &msg);
+            if (r == WBASELIB::WAIT_THREAD_EXIT) break;
+            if (r == WBASELIB::WAIT_THREAD_MSG) {
+                m_wakePosted = false;
+                while (!IsStopRequested() && PeekMessage(&msg)) {
+                }
+                // Woken by an arm: plan again, unless the planned pass is due anyway.
+                if (wait < 0 || GetMsec() < due) continue;
+            }
+        }
         if (IsStopRequested()) break;
         Task();
     }
     return 0;
+}
+
+void TimerManager::OnWakeNeeded() {
+    if (!m_wakePosted.exchange(true)) PostThreadMessage(this, kWakeMsg, 0, 0);
 }
 
 void TimerManager::CTimerOutCallBack(RV_UINT8 groupnum, RV_UINT32 id_idx, const MssTimerNotify& notify) {

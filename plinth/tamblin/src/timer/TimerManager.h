@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide timer service: one wheel, one thread that advances it
-// at the start of every 10 ms tick, and expiries delivered to each timer's notify
-// target as (nMsgID, wParam = timer id, lParam = timer_user_data).
+// at the start of the 10 ms tick of its next armed slot (sleeping while
+// nothing is armed), and expiries delivered to each timer's notify target as
+// (nMsgID, wParam = timer id, lParam = timer_user_data).
+#include <atomic>
 #include <chrono>
 
 #include "timer/MssTimerNotify.h"
@@ -27,6 +29,10 @@ public:
 
     ~TimerManager() override;
 
+protected:
+    // Any thread, under the wheel's lock: posts one wake-up to the timer thread.
+    void OnWakeNeeded() override;
+
 private:
     TimerManager();
 
@@ -41,6 +47,7 @@ private:
     };
 
     MyLock m_lock;
+    std::atomic<bool> m_wakePosted{false};
     std::chrono::steady_clock::time_point m_start_time;
     static TimerManager* m_p_instance;
 };

@@ -25,6 +25,7 @@ constexpr int kAcceptsPerWake = 64;
 constexpr int kDatagramsPerWake = 64;
 constexpr RV_UINT32 kLingerMs = 5000;  // how long a closed socket may flush what it was given
 constexpr RV_UINT32 kBackoffMs = 100;  // a listener's rest after running out of descriptors
+constexpr int kTimedCheckMs = 100;     // how often the timed list is looked at while it holds sockets
 constexpr RV_UINT64 kWakeToken = 0;    // epoll data of the wake-up descriptor
 
 std::atomic<RV_INT32> g_liveNetworks{0};
@@ -400,7 +401,16 @@ void CWNetwork::IoLoop() {
     m_ioThreadId = std::this_thread::get_id();
     epoll_event events[256];
     while (!m_stop) {
-        int n = ::epoll_wait(m_epoll, events, 256, 100);
+        // Only the sockets on the timed list (a closed one flushing, a
+        // listener resting) need the clock; without them the loop sleeps until
+        // a socket or the wake descriptor (work queued from another thread, a
+        // ping, a time-list entry, the stop) is ready.
+        int timeout = -1;
+        {
+            std::lock_guard<std::mutex> lk(m_dueLock);
+            if (!m_timed.empty()) timeout = kTimedCheckMs;
+        }
+        int n = ::epoll_wait(m_epoll, events, 256, timeout);
         if (n < 0 && errno != EINTR) {
             NetLog("network: epoll_wait failed, errno %d", errno);
             break;
@@ -812,8 +822,11 @@ HRESULT CWNetwork::CloseSocket(RV_UINT32 h, bool tcp) {
         // The bytes TcpSend took still go out, for a while.
         s->closeTime = WBASELIB::GetTickCount();
         UpdateInterest(*s);
-        std::lock_guard<std::mutex> dl(m_dueLock);
-        m_timed.push_back(h);
+        {
+            std::lock_guard<std::mutex> dl(m_dueLock);
+            m_timed.push_back(h);
+        }
+        if (std::this_thread::get_id() != m_ioThreadId) Wake();
         return S_OK;
     }
     CloseDescriptor(*s);
