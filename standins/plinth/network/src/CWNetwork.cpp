@@ -323,6 +323,7 @@ void CWNetwork::CompleteConnect(NetSocket& s) {
         LocalName(s.fd, s.localIP, s.localPort);
         QueueSimple(s, WNET_TCP_CONNECTED);
     } else {
+        NetLog("network: connect of socket %u failed, errno %d", s.handle, err);
         s.dead = true;
         QueueSimple(s, WNET_TCP_CONNECT_FAILED);
     }
@@ -651,6 +652,7 @@ RV_UINT32 CWNetwork::TcpConnect(RV_UINT32 dwRemoteIP, RV_UINT16 wRemotePort, RV_
         s->connecting = true;
     } else {
         // Reported like a late failure, so callers have one path.
+        NetLog("network: connect of socket %u failed, errno %d", s->handle, errno);
         s->dead = true;
         QueueSimple(*s, WNET_TCP_CONNECT_FAILED);
     }
