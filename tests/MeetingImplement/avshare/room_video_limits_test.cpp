@@ -14,6 +14,7 @@
 
 #include "AVShareTestEnv.h"
 #include "FrameRecorder.h"
+#include "MediaFile.h"
 #include "avcore/IMediaGraber.h"
 #include "mediarelay/MediaRelay.h"
 #include "mediastandin/MediaStandinStats.h"
@@ -32,28 +33,7 @@ constexpr RV_UINT32 kRoomWidth = 320, kRoomHeight = 180, kRoomRate = 5, kRoomBit
 // A media file of the grabber's raw container: frames of width x height at
 // 25 a second, no sound.
 std::string WriteVideoFile(RV_UINT32 width, RV_UINT32 height, int frames) {
-    const std::string path = "/tmp/corvana-limits-" + std::to_string(getpid()) + ".cvm";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::string();
-    const RV_UINT32 rate = 25, sample_rate = 0;
-    const RV_UINT16 channels = 0, bits = 16;
-    std::fwrite("CVMEDIA\1", 1, 8, f);
-    std::fwrite(&width, 4, 1, f);
-    std::fwrite(&height, 4, 1, f);
-    std::fwrite(&rate, 4, 1, f);
-    std::fwrite(&sample_rate, 4, 1, f);
-    std::fwrite(&channels, 2, 1, f);
-    std::fwrite(&bits, 2, 1, f);
-    const RV_UINT32 frame_bytes = width * height * 3 / 2;
-    for (int i = 0; i < frames; ++i) {
-        std::vector<BYTE> frame(frame_bytes, 128);
-        std::fill(frame.begin(), frame.begin() + width * height, static_cast<BYTE>(16 + i % 200));
-        std::fwrite("VID0", 1, 4, f);
-        std::fwrite(&frame_bytes, 4, 1, f);
-        std::fwrite(frame.data(), 1, frame.size(), f);
-    }
-    std::fclose(f);
-    return path;
+    return WriteMediaFile("/tmp/corvana-limits-" + std::to_string(getpid()) + ".cvm", width, height, 0, 0, frames);
 }
 
 class RoomVideoLimitsTest : public AppFixture {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IComponentFactory.h"
+#include "MediaFile.h"
 #include "ShareTestEnv.h"
 #include "avcore/IAudioDevice.h"
 #include "avcore/IMediaGraber.h"
@@ -23,37 +24,8 @@ const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplic
 // A sample file: frames of width x height filled with luma 16 + index,
 // each followed by one sound chunk when sample_rate is set.
 std::string WriteSample(const std::string& name, RV_UINT32 width, RV_UINT32 height, RV_UINT32 sample_rate, int frames) {
-    const std::string path = "/tmp/corvana-media-" + std::to_string(getpid()) + "-" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::string();
-    const RV_UINT32 rate = 25;
-    const RV_UINT16 channels = 1, bits = 16;
-    std::fwrite("CVMEDIA\1", 1, 8, f);
-    std::fwrite(&width, 4, 1, f);
-    std::fwrite(&height, 4, 1, f);
-    std::fwrite(&rate, 4, 1, f);
-    std::fwrite(&sample_rate, 4, 1, f);
-    std::fwrite(&channels, 2, 1, f);
-    std::fwrite(&bits, 2, 1, f);
-    const RV_UINT32 frame_bytes = width * height * 3 / 2;
-    const RV_UINT32 sound_bytes = sample_rate / rate * 2;
-    for (int i = 0; i < frames; ++i) {
-        if (frame_bytes) {
-            std::vector<BYTE> frame(frame_bytes, 128);
-            std::fill(frame.begin(), frame.begin() + width * height, static_cast<BYTE>(16 + i));
-            std::fwrite("VID0", 1, 4, f);
-            std::fwrite(&frame_bytes, 4, 1, f);
-            std::fwrite(frame.data(), 1, frame.size(), f);
-        }
-        if (sample_rate) {
-            std::vector<BYTE> sound(sound_bytes, static_cast<BYTE>(i));
-            std::fwrite("AUD0", 1, 4, f);
-            std::fwrite(&sound_bytes, 4, 1, f);
-            std::fwrite(sound.data(), 1, sound.size(), f);
-        }
-    }
-    std::fclose(f);
-    return path;
+    return avsharetest::WriteMediaFile("/tmp/corvana-media-" + std::to_string(getpid()) + "-" + name, width, height,
+                                       sample_rate, 1, frames);
 }
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }

@@ -19,18 +19,28 @@ const bool g_shortRest = [] {
     return true;
 }();
 
-TEST(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
+// A client with one open session to a listening server.
+class SessionIdRest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const RV_UINT16 port = server.Listen();
+        ASSERT_NE(port, 0);
+        server.RegisterApplication(kApp, serverSide.events.Notify(), 0);
+        link = TcpLink(port);
+        c = client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
+        ASSERT_NE(c, 0);
+        ASSERT_TRUE(clientSide.events.WaitForEvent(c, SESSION_EVENT_CREATED));
+    }
+
     Drained<LocalEndpoint> serverSide;
     Drained<LocalEndpoint> clientSide;
     LocalEndpoint& server = serverSide.endpoint;
     LocalEndpoint& client = clientSide.endpoint;
-    const RV_UINT16 port = server.Listen();
-    ASSERT_NE(port, 0);
-    server.RegisterApplication(kApp, serverSide.events.Notify(), 0);
-    const std::string link = TcpLink(port);
-    const RV_UINT16 c = client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
-    ASSERT_NE(c, 0);
-    ASSERT_TRUE(clientSide.events.WaitForEvent(c, SESSION_EVENT_CREATED));
+    std::string link;
+    RV_UINT16 c = 0;
+};
+
+TEST_F(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
     ASSERT_EQ(client.CloseSession(c), S_OK);
     const auto closed = std::chrono::steady_clock::now();
 
@@ -52,18 +62,7 @@ TEST(SessionIdRest, AClosedIdIsNotHandedOutAgainUntilItsRestIsOver) {
 }
 
 // Fault: the manager thread ticked every 10 ms with nothing pending.
-TEST(SessionIdRest, TheManagerSleepsUntilAClosedSessionIsDueThenForEver) {
-    Drained<LocalEndpoint> serverSide;
-    Drained<LocalEndpoint> clientSide;
-    LocalEndpoint& server = serverSide.endpoint;
-    LocalEndpoint& client = clientSide.endpoint;
-    const RV_UINT16 port = server.Listen();
-    ASSERT_NE(port, 0);
-    server.RegisterApplication(kApp, serverSide.events.Notify(), 0);
-    const std::string link = TcpLink(port);
-    const RV_UINT16 c = client.CreateSession(link.c_str(), SESSIONTYPE_RELIABLE, kApp, clientSide.events.Notify());
-    ASSERT_NE(c, 0);
-    ASSERT_TRUE(clientSide.events.WaitForEvent(c, SESSION_EVENT_CREATED));
+TEST_F(SessionIdRest, TheManagerSleepsUntilAClosedSessionIsDueThenForEver) {
     CSessionManager& sessions = client.Sessions();
     EXPECT_EQ(sessions.NextTickWait(10), WBASELIB::WAIT_INFINITE) << "an open idle session leaves nothing pending";
 
@@ -85,6 +84,8 @@ TEST(SessionIdRest, TheManagerSleepsUntilAClosedSessionIsDueThenForEver) {
     EXPECT_GE(freed, kRestMs);
 }
 
-TEST(SessionIdRest, TheRestDefaultsToFifteenSeconds) { EXPECT_EQ(tamblin::SessionTimings{}.dwFreeDelay, 15000u); }
+TEST(SessionIdRestDefault, TheRestDefaultsToFifteenSeconds) {
+    EXPECT_EQ(tamblin::SessionTimings{}.dwFreeDelay, 15000u);
+}
 
 }  // namespace
