@@ -74,6 +74,24 @@ protected:
     static bool Demanded(MediaPeer& sender, RV_UINT32 count) {
         return Eventually([&] { return sender.Stats().streams_demanded == count; });
     }
+    // The sender's camera (channel 0) shown by a render of the receiver: the
+    // stream is demanded and a picture of width x height (pattern seed)
+    // arrives whole.
+    static ::testing::AssertionResult CameraReachesTheReceiver(MediaPeer& sender, MediaPeer& receiver,
+                                                               FrameRecorder* recorder, RV_UINT32 width,
+                                                               RV_UINT32 height, RV_UINT32 seed) {
+        if (sender.avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &sender.camera, CHANNELTYPE_UNRELIABLE) != S_OK) {
+            return ::testing::AssertionFailure() << "the camera was not added";
+        }
+        ReceiveVideo(receiver, sender.user, 0, recorder);
+        if (!Demanded(sender, 1)) return ::testing::AssertionFailure() << "the stream was never demanded";
+        std::vector<BYTE> picture = Picture(width, height, seed);
+        sender.camera.Push(width, height, picture);
+        if (!recorder->WaitChecksum(Checksum(picture.data(), picture.size()))) {
+            return ::testing::AssertionFailure() << "the picture never arrived";
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     mediarelay::MediaRelay relay;
 };
@@ -88,12 +106,7 @@ TEST_P(MediaVideoTest, SourceFramesReachTheRemoteRenderWithSizeAndChecksum) {
     const PictureSize size = GetParam();
     FrameRecorder recorder;
     auto a = LoggedIn(1), b = LoggedIn(2);
-    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
-    ReceiveVideo(*b, 1, 0, &recorder);
-    ASSERT_TRUE(Demanded(*a, 1));
-    std::vector<BYTE> picture = Picture(size.width, size.height, size.width);
-    a->camera.Push(size.width, size.height, picture);
-    ASSERT_TRUE(recorder.WaitChecksum(Checksum(picture.data(), picture.size())));
+    ASSERT_TRUE(CameraReachesTheReceiver(*a, *b, &recorder, size.width, size.height, size.width));
     EXPECT_EQ(static_cast<LONG>(size.width), recorder.Width());
     EXPECT_EQ(static_cast<LONG>(size.height), recorder.Height());
     EXPECT_EQ(size.width * size.height * 3 / 2, recorder.Length());
@@ -133,17 +146,13 @@ TEST_F(MediaSessionTest, SoundBlocksReachThePlaybackSourceAndTheDataSinkInOrder)
 TEST_F(MediaSessionTest, ReceiverLeavingStopsTheSendersStream) {
     FrameRecorder recorder;
     auto a = LoggedIn(1), b = LoggedIn(2);
-    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
-    ReceiveVideo(*b, 1, 0, &recorder);
-    ASSERT_TRUE(Demanded(*a, 1));
-    std::vector<BYTE> picture = Picture(64, 32, 1);
-    a->camera.Push(64, 32, picture);
-    ASSERT_TRUE(recorder.WaitChecksum(Checksum(picture.data(), picture.size())));
+    ASSERT_TRUE(CameraReachesTheReceiver(*a, *b, &recorder, 64, 32, 1));
 
     b->avmp->Logout();
     ASSERT_TRUE(Demanded(*a, 0));
     EXPECT_TRUE(Eventually([&] { return relay.ConnectionCount() == 1; }));
     MediaStandinStats before = a->Stats();
+    const std::vector<BYTE> picture = Picture(64, 32, 1);
     for (int i = 0; i < 3; ++i) a->camera.Push(64, 32, picture);
     MediaStandinStats after = a->Stats();
     EXPECT_EQ(before.media_queued, after.media_queued);
@@ -285,12 +294,7 @@ TEST_F(MediaSessionTest, LinkWithNothingToShowSleepsAndANewChannelWakesIt) {
 TEST_F(MediaSessionTest, SenderLeavingAfterTheLinkSleptBringsBackThePictureOfItsUser) {
     FrameRecorder recorder;
     auto a = LoggedIn(1), b = LoggedIn(2);
-    ASSERT_EQ(S_OK, a->avmp->AddSource2(MEDIA_TYPE_VIDEO, 0, &a->camera, CHANNELTYPE_UNRELIABLE));
-    ReceiveVideo(*b, 1, 0, &recorder);
-    ASSERT_TRUE(Demanded(*a, 1));
-    std::vector<BYTE> picture = Picture(64, 48, 5);
-    a->camera.Push(64, 48, picture);
-    ASSERT_TRUE(recorder.WaitChecksum(Checksum(picture.data(), picture.size())));
+    ASSERT_TRUE(CameraReachesTheReceiver(*a, *b, &recorder, 64, 48, 5));
     // The channel has its sender: nothing to tick.
     ASSERT_TRUE(Eventually([&] { return b->Stats().link_sleeping == 1; }));
     ASSERT_EQ(S_OK, a->avmp->RemoveSource(MEDIA_TYPE_VIDEO, 0));
