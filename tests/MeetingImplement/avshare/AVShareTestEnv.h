@@ -18,6 +18,7 @@
 #include "MeetingCore/IUserManager.h"
 #include "QtLoop.h"
 #include "assembly/MeetingAssembly.h"
+#include "mediarelay/MediaRelay.h"
 #include "room/MeetingUserManager.h"
 #include "runtime/AppConfig.h"
 #include "runtime/CVApplication.h"
@@ -87,9 +88,10 @@ inline void WriteRoom(MeetingDataContainer* data, const RoomSetup& setup) {
 // Logs the two meetings in to the relay at port as users a and b of one room
 // (of that frame-rate limit) and runs the event loop until both have heard;
 // true when both logged in.
+// before_login runs once both rooms are written.
 inline bool LoginClients(MeetingDataContainer* a, RV_UINT32 user_a, MeetingDataContainer* b, RV_UINT32 user_b,
                          RV_UINT16 port, LoginObserver* observer_a, LoginObserver* observer_b,
-                         RV_UINT32 video_framerate = 30) {
+                         RV_UINT32 video_framerate = 30, const std::function<void()>& before_login = nullptr) {
     RoomSetup setup_a, setup_b;
     setup_a.video_framerate = setup_b.video_framerate = video_framerate;
     setup_a.user = user_a;
@@ -97,6 +99,7 @@ inline bool LoginClients(MeetingDataContainer* a, RV_UINT32 user_a, MeetingDataC
     setup_a.relay_port = setup_b.relay_port = port;
     WriteRoom(a, setup_a);
     WriteRoom(b, setup_b);
+    if (before_login) before_login();
     if (!a->av_share->LoginMultiAVMP(nullptr, observer_a) || !b->av_share->LoginMultiAVMP(nullptr, observer_b)) {
         return false;
     }
@@ -160,6 +163,41 @@ private:
     AppMainThreadPump m_root;
     std::unique_ptr<appenv::AppRun> m_run;
     std::vector<meetingcore::IMeetingApplication*> m_extra;
+};
+
+// Two meetings of this application as users A and B of one room, both logged
+// in to a media relay on 127.0.0.1; B knows A as a participant.
+class TwoClientsFixture : public AppFixture {
+protected:
+    static constexpr RV_UINT32 kUserA = 1001;
+    static constexpr RV_UINT32 kUserB = 1002;
+
+    void SetUp() override {
+        ASSERT_TRUE(relay.Start(0));
+        AppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        data_b = AddMeeting();
+        ASSERT_NE(data_b, nullptr);
+        av_b = data_b->av_share;
+        ASSERT_NE(av_b, nullptr);
+        ASSERT_TRUE(LoginClients(data, kUserA, data_b, kUserB, relay.Port(), &observer_a, &observer_b, 30,
+                                 [this] { BeforeLogin(); }))
+            << "A heard " << observer_a.calls.size() << ", B heard " << observer_b.calls.size();
+        meetingcore::RoomUserInfo user_a;
+        user_a.id = kUserA;
+        data_b->GetUserManager()->AddUser(user_a);
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        relay.Stop();
+    }
+    // Runs once the rooms are written, before the logins.
+    virtual void BeforeLogin() {}
+
+    mediarelay::MediaRelay relay;
+    MeetingDataContainer* data_b = nullptr;
+    AVShareComponent* av_b = nullptr;
+    LoginObserver observer_a, observer_b;
 };
 
 }  // namespace avsharetest

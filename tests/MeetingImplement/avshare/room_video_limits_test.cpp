@@ -26,8 +26,6 @@ using namespace avsharetest;
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplication);
 
-constexpr RV_UINT32 kUserA = 1001;
-constexpr RV_UINT32 kUserB = 1002;
 constexpr RV_UINT32 kRoomWidth = 320, kRoomHeight = 180, kRoomRate = 5, kRoomBitrate = 512;
 
 // A media file of the grabber's raw container: frames of width x height at
@@ -36,45 +34,29 @@ std::string WriteVideoFile(RV_UINT32 width, RV_UINT32 height, int frames) {
     return WriteMediaFile("/tmp/corvana-limits-" + std::to_string(getpid()) + ".cvm", width, height, 0, 0, frames);
 }
 
-class RoomVideoLimitsTest : public AppFixture {
+class RoomVideoLimitsTest : public TwoClientsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(relay.Start(0));
-        AppFixture::SetUp();
+        TwoClientsFixture::SetUp();
         if (HasFatalFailure()) return;
-        data_b = AddMeeting();
-        ASSERT_NE(data_b, nullptr);
-        av_b = data_b->av_share;
-        ASSERT_NE(av_b, nullptr);
-        RoomSetup setup_a, setup_b;
-        setup_a.user = kUserA;
-        setup_b.user = kUserB;
-        setup_a.relay_port = setup_b.relay_port = relay.Port();
-        WriteRoom(data, setup_a);
-        WriteRoom(data_b, setup_b);
-        // A's room allows less than the camera and the file give.
+        ASSERT_EQ(observer_a.calls, std::vector<std::string>{"ligined 0"});
+        ASSERT_EQ(observer_b.calls, std::vector<std::string>{"ligined 0"});
+    }
+    // A's room allows less than the camera and the file give.
+    void BeforeLogin() override {
         meetingcore::RoomConfig room = *data->GetMeetingConfig()->ReadRoomConfig();
         room.video_width = kRoomWidth;
         room.video_height = kRoomHeight;
         room.video_framerate = kRoomRate;
         room.video_bitrate = kRoomBitrate;
         data->GetMeetingConfig()->WriteRoomConfig(room);
-        ASSERT_TRUE(av->LoginMultiAVMP(nullptr, &observer_a));
-        ASSERT_TRUE(av_b->LoginMultiAVMP(nullptr, &observer_b));
-        appenv::RunUntil([&] { return !observer_a.calls.empty() && !observer_b.calls.empty(); });
-        ASSERT_EQ(observer_a.calls, std::vector<std::string>{"ligined 0"});
-        ASSERT_EQ(observer_b.calls, std::vector<std::string>{"ligined 0"});
-        meetingcore::RoomUserInfo user_a;
-        user_a.id = kUserA;
-        data_b->GetUserManager()->AddUser(user_a);
     }
     void TearDown() override {
         if (stats) stats->Release();
         stats = nullptr;
         if (view_b.render_id && av_b) av_b->DestroyVideoView(&view_b, true);
         if (av) av->StopMediaShare();
-        AppFixture::TearDown();
-        relay.Stop();
+        TwoClientsFixture::TearDown();
         if (!file.empty()) std::remove(file.c_str());
     }
 
@@ -100,10 +82,6 @@ protected:
         EXPECT_EQ(static_cast<RV_INT32>(kRoomBitrate * 1000), held.nMaxBitrate) << "source " << int(id);
     }
 
-    mediarelay::MediaRelay relay;
-    MeetingDataContainer* data_b = nullptr;
-    AVShareComponent* av_b = nullptr;
-    LoginObserver observer_a, observer_b;
     meetingcore::VideoViewInfo view_b;
     FrameMarks received;
     IMediaStandinStats* stats = nullptr;  // one reference, taken on first use

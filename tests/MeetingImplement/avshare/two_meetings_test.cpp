@@ -15,9 +15,6 @@ using namespace avsharetest;
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new appenv::QtApplication);
 
-constexpr RV_UINT32 kUserA = 1001;
-constexpr RV_UINT32 kUserB = 1002;
-
 MediaStandinStats StatsOf(AVShareComponent* av) {
     MediaStandinStats stats;
     IMediaStandinStats* s = nullptr;
@@ -29,30 +26,14 @@ MediaStandinStats StatsOf(AVShareComponent* av) {
     return stats;
 }
 
-class TwoMeetingsTest : public AppFixture {
+class TwoMeetingsTest : public TwoClientsFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(relay.Start(0));
-        AppFixture::SetUp();
-        if (HasFatalFailure()) return;
-        data_b = AddMeeting();
-        ASSERT_NE(data_b, nullptr);
-        av_b = data_b->av_share;
-        ASSERT_NE(av_b, nullptr);
-        ASSERT_TRUE(LoginClients(data, kUserA, data_b, kUserB, relay.Port(), &observer_a, &observer_b))
-            << "A heard " << observer_a.calls.size() << ", B heard " << observer_b.calls.size();
-        // B knows A as a participant of the room.
-        meetingcore::RoomUserInfo user_a;
-        user_a.id = kUserA;
-        data_b->GetUserManager()->AddUser(user_a);
-    }
     void TearDown() override {
         if (tapped) tapped->RemoveFrameSink(&tap);
         if (tapped) tapped->RemoveFrameSink(&idle);
         if (view_b.render_id && av_b) av_b->DestroyVideoView(&view_b, true);
         if (view_a.render_id) av->DestroyVideoView(&view_a, false);
-        AppFixture::TearDown();
-        relay.Stop();
+        TwoClientsFixture::TearDown();
     }
 
     // Taps A's first camera through a local view of it.
@@ -84,10 +65,6 @@ protected:
         return false;
     }
 
-    mediarelay::MediaRelay relay;
-    MeetingDataContainer* data_b = nullptr;
-    AVShareComponent* av_b = nullptr;
-    LoginObserver observer_a, observer_b;
     meetingcore::VideoViewInfo view_a, view_b;
     IVideoDevice* tapped = nullptr;
     CameraTap tap;
