@@ -37,9 +37,11 @@ public:
     ~OneWaitThread() override { StopThread(); }
 
     RV_UINT32 ThreadProcEx() override {
+        const RV_UINT64 before = GetWaitRounds();
         m_entered.set_value();
         WBASE_MSG m{0, 0, 0};
         const RV_UINT32 r = m_kind == WaitKind::kMessage ? WaitForThreadMsg(m_ms, &m) : WaitForThreadExit(m_ms);
+        m_rounds = GetWaitRounds() - before;
         m_outcome.set_value({r, m.message});
         return 0;
     }
@@ -52,10 +54,20 @@ public:
         *out = m_outcomeFuture.get();
         return true;
     }
+    // The blocking rounds a message wait began (WaitForThreadMsg counts them).
+    RV_UINT64 Rounds() const { return m_rounds; }
+    // Fresh promises for the next start.
+    void Rearm() {
+        m_entered = std::promise<void>();
+        m_enteredFuture = m_entered.get_future();
+        m_outcome = std::promise<WaitOutcome>();
+        m_outcomeFuture = m_outcome.get_future();
+    }
 
 private:
     const WaitKind m_kind;
     const RV_UINT32 m_ms;
+    std::atomic<RV_UINT64> m_rounds{0};
     std::promise<void> m_entered;
     std::future<void> m_enteredFuture = m_entered.get_future();
     std::promise<WaitOutcome> m_outcome;
@@ -185,51 +197,11 @@ TEST(TimedWait, ShortWaitsSleepInsteadOfSpinning) {
     t.SetStop();
 }
 
-// A body that makes one wait and reports the rounds it began during it.
-class CountedWaitThread : public WThread {
-public:
-    explicit CountedWaitThread(RV_UINT32 ms) : m_ms(ms) {}
-    ~CountedWaitThread() override { StopThread(); }
-
-    RV_UINT32 ThreadProcEx() override {
-        const RV_UINT64 before = GetWaitRounds();
-        m_entered.set_value();
-        WBASE_MSG m{0, 0, 0};
-        const RV_UINT32 r = WaitForThreadMsg(m_ms, &m);
-        m_rounds = GetWaitRounds() - before;
-        m_outcome.set_value({r, m.message});
-        return 0;
-    }
-
-    bool Entered() { return m_enteredFuture.wait_for(kHangBound) == std::future_status::ready; }
-    bool Outcome(WaitOutcome* out) {
-        if (m_outcomeFuture.wait_for(kHangBound) != std::future_status::ready) return false;
-        *out = m_outcomeFuture.get();
-        return true;
-    }
-    RV_UINT64 Rounds() const { return m_rounds; }
-    // Fresh promises for the next start.
-    void Rearm() {
-        m_entered = std::promise<void>();
-        m_enteredFuture = m_entered.get_future();
-        m_outcome = std::promise<WaitOutcome>();
-        m_outcomeFuture = m_outcome.get_future();
-    }
-
-private:
-    const RV_UINT32 m_ms;
-    std::atomic<RV_UINT64> m_rounds{0};
-    std::promise<void> m_entered;
-    std::future<void> m_enteredFuture = m_entered.get_future();
-    std::promise<WaitOutcome> m_outcome;
-    std::future<WaitOutcome> m_outcomeFuture = m_outcome.get_future();
-};
-
 class LongWaitSleepsTest : public ::testing::TestWithParam<RV_UINT32> {};
 
 // Fault: endless and long waits woke every 50 ms to look for a stop request.
 TEST_P(LongWaitSleepsTest, TheWaitBlocksOnceUntilAMessageComes) {
-    CountedWaitThread t(GetParam());
+    OneWaitThread t(WaitKind::kMessage, GetParam());
     ASSERT_TRUE(t.StartThread());
     ASSERT_TRUE(t.Entered());
     // Gives a sliced wait time to begin several rounds; a wait that blocks
@@ -246,7 +218,7 @@ TEST_P(LongWaitSleepsTest, TheWaitBlocksOnceUntilAMessageComes) {
 INSTANTIATE_TEST_SUITE_P(Lengths, LongWaitSleepsTest, ::testing::Values(kLongWaitMs, WAIT_INFINITE));
 
 TEST(TimedWait, ARestartedThreadSeesNoMessageLeftByTheStop) {
-    CountedWaitThread t(WAIT_INFINITE);
+    OneWaitThread t(WaitKind::kMessage, WAIT_INFINITE);
     ASSERT_TRUE(t.StartThread());
     ASSERT_TRUE(t.Entered());
     t.StopThread();
