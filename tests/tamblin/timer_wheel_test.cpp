@@ -477,10 +477,12 @@ long long MsSince(std::chrono::steady_clock::time_point start, int which) {
 TEST(TimerServiceTest, TimersArmedAfterAnIdleSleepFireOnTimeAndStopsHold) {
     for (int i = 0; i < Expiries::kTimers; ++i) g_expiries.count[i] = 0;
     TimerManager* tm = TimerManager::GetInstance();
-    // A far timer keeps the thread asleep towards it.
+    // A far timer keeps the thread asleep towards it. The rounds are read
+    // before it is armed: arming wakes the thread (or finds it not yet
+    // waiting), so a round begins after the read either way.
     const RV_UINT32 far = tm->MallocTimer();
-    ASSERT_TRUE(tm->StartTimer(far, ROS_TIMER_EN_TYPE_LOOP, 600000, Recording(0)));
     const RV_UINT64 rounds = tm->GetWaitRounds();
+    ASSERT_TRUE(tm->StartTimer(far, ROS_TIMER_EN_TYPE_LOOP, 600000, Recording(0)));
     ASSERT_TRUE(WaitFor([&] { return tm->GetWaitRounds() > rounds; }));
     // The wheel's last pass grows old; how long does not change the outcome.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
